@@ -1,0 +1,55 @@
+// Text measuring and drawing on FreeType + HarfBuzz, with fontconfig matching and per-glyph fallback.
+//
+// Geometry follows the classic GDI text model the renderer is written for: a run is one line whose
+// extent is (advance width, cell height = ascent + descent); drawing starts the text cell's top-left
+// at a point and rotates the run counter-clockwise by the font's escapement about that point.
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "platform/Font.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct TTextMetrics {
+    int Ascent = 0, Descent = 0, Height = 0; // Height = Ascent + Descent (the cell)
+    int AveCharWidth = 0;
+    int EmHeight = 0; // pixels per em actually used
+};
+
+// A run laid out once (shaped, fallback faces chosen, outlines transformed) and then rasterised in
+// horizontal bands of a virtual raster, so no caller ever needs the whole raster in memory.
+class TPreparedRun {
+public:
+    virtual ~TPreparedRun() = default;
+    // Ink bounds in raster coordinates (may be empty or lie partly outside any raster).
+    virtual TRect Bounds() const = 0;
+    // Draws coverage (0 none .. 255 full, white on black) into Band, which holds rows
+    // [BandTop, BandTop + Band.Height()) of the virtual raster; existing values are combined with max.
+    virtual void RenderBand(TBitmap8& Band, int BandTop) const = 0;
+};
+
+class TTextRasterizer {
+public:
+    static TTextRasterizer& Instance(); // process-wide; owns FreeType, fontconfig and the face cache
+
+    TTextMetrics Metrics(const TFont& Font);
+    TSize TextExtent(const TFont& Font, std::u16string_view Text);
+    std::unique_ptr<TPreparedRun> Prepare(const TFont& Font, std::u16string_view Text, TPoint Origin);
+
+    // The file and face index fontconfig chooses for a font (after the alias file), for diagnostics
+    // and for exporters that need the outlines.
+    std::string MatchedFile(const TFont& Font, int* FaceIndex = nullptr);
+
+    virtual ~TTextRasterizer();
+
+private:
+    TTextRasterizer();
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+// UTF-8 <-> UTF-16 helpers used across the program.
+std::u16string Utf8ToUtf16(std::string_view Text);
+std::string Utf16ToUtf8(std::u16string_view Text);
