@@ -60,6 +60,11 @@ inline std::uint8_t GetRValue(std::uint32_t rgb) { return rgb & 0xFF; }
 inline std::uint8_t GetGValue(std::uint32_t rgb) { return (rgb >> 8) & 0xFF; }
 inline std::uint8_t GetBValue(std::uint32_t rgb) { return (rgb >> 16) & 0xFF; }
 
+// Horizontal placement of text in a control.
+enum TAlignment : std::uint8_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+// Vertical placement of text in a control.
+enum TTextLayout : std::uint8_t { tlTop = 0, tlCenter = 1, tlBottom = 2 };
+
 // Base of the program's own errors: always a message fit to show the user.
 class EGlyphora : public std::runtime_error {
 public:

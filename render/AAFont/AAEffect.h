@@ -1,0 +1,163 @@
+// The effect settings tree: change notification (TNotifyClass), switchable sub-effects
+// (TEnabledClass: shadow, gradient, texture) and the effect of one text run (TAAEffect).
+//
+// Writers compare, store and then report through Changed(); a switched-off sub-effect keeps its
+// changes to itself, while switching it on or off is always reported. Assign copies settings and
+// never reports.
+#pragma once
+
+#include "platform/Persistent.h"
+#include "platform/Picture.h"
+#include "platform/Types.h"
+#include "render/AAFont/AATypes.h"
+
+#include <functional>
+
+class TNotifyClass;
+using TNotifyEvent = std::function<void(TNotifyClass* Sender)>;
+
+class TNotifyClass : public TPersistent {
+public:
+    explicit TNotifyClass(TNotifyEvent OnChange = {});
+
+    TNotifyEvent OnChange;
+
+    // Reports a change to OnChange (if set) with this object as sender.
+    virtual void Changed();
+    // The handler an owner gives to the parameter objects it owns.
+    virtual void ChildChanged(TNotifyClass* Sender);
+
+    void Assign(const TPersistent& Source) override;
+    const char* ClassName() const override { return "TNotifyClass"; }
+};
+
+class TEnabledClass : public TNotifyClass {
+public:
+    using TNotifyClass::TNotifyClass;
+
+    bool Enabled() const { return FEnabled; }
+    // Reports through OnChange directly, so switching on or off is never swallowed.
+    virtual void SetEnabled(bool Value);
+
+    // Reports only while Enabled.
+    void Changed() override;
+    void Assign(const TPersistent& Source) override;
+    const char* ClassName() const override { return "TEnabledClass"; }
+
+protected:
+    bool FEnabled = false;
+};
+
+class TAAShadow : public TEnabledClass {
+public:
+    using TEnabledClass::TEnabledClass;
+
+    TBlurStrength Blur() const { return FBlur; }
+    void SetBlur(TBlurStrength Value);
+    TAlpha Alpha() const { return FAlpha; }
+    void SetAlpha(TAlpha Value);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    TOffset OffsetX() const { return FOffsetX; }
+    void SetOffsetX(TOffset Value);
+    TOffset OffsetY() const { return FOffsetY; }
+    void SetOffsetY(TOffset Value);
+
+    void Assign(const TPersistent& Source) override;
+    const char* ClassName() const override { return "TAAShadow"; }
+
+private:
+    TBlurStrength FBlur = 80;
+    TAlpha FAlpha = 70;
+    TColor FColor = 0x444444;
+    TOffset FOffsetX = 2;
+    TOffset FOffsetY = 2;
+};
+
+class TAAGradual : public TEnabledClass {
+public:
+    using TEnabledClass::TEnabledClass;
+
+    TGradualStyle Style() const { return FStyle; }
+    void SetStyle(TGradualStyle Value);
+    TColor StartColor() const { return FStartColor; }
+    void SetStartColor(TColor Value);
+    TColor EndColor() const { return FEndColor; }
+    void SetEndColor(TColor Value);
+
+    void Assign(const TPersistent& Source) override;
+    const char* ClassName() const override { return "TAAGradual"; }
+
+private:
+    TGradualStyle FStyle = gsLeftToRight;
+    TColor FStartColor = 0xFFFFFF;
+    TColor FEndColor = 0x000000;
+};
+
+class TAATexture : public TEnabledClass {
+public:
+    explicit TAATexture(TNotifyEvent OnChange = {});
+
+    TTextureMode Mode() const { return FMode; }
+    void SetMode(TTextureMode Value);
+    // The owned picture; loading into it reports a change (subject to Enabled).
+    TPicture& Picture() { return FPicture; }
+    const TPicture& Picture() const { return FPicture; }
+    void SetPicture(const TPicture& Value);
+
+    void Assign(const TPersistent& Source) override;
+    const char* ClassName() const override { return "TAATexture"; }
+
+private:
+    void PictureChanged(TPicture* Sender);
+    TTextureMode FMode = tmTiled;
+    TPicture FPicture;
+};
+
+class TAAEffect : public TNotifyClass {
+public:
+    explicit TAAEffect(TNotifyEvent OnChange = {});
+
+    TAAShadow& Shadow() { return FShadow; }
+    const TAAShadow& Shadow() const { return FShadow; }
+    void SetShadow(const TAAShadow& Value); // copies, then reports
+    TAAGradual& Gradual() { return FGradual; }
+    const TAAGradual& Gradual() const { return FGradual; }
+    void SetGradual(const TAAGradual& Value);
+    TAATexture& Texture() { return FTexture; }
+    const TAATexture& Texture() const { return FTexture; }
+    void SetTexture(const TAATexture& Value);
+
+    TAlpha Alpha() const { return FAlpha; }
+    void SetAlpha(TAlpha Value);
+    TBlurStrength Blur() const { return FBlur; }
+    void SetBlur(TBlurStrength Value);
+    TAngle Angle() const { return FAngle; }
+    void SetAngle(TAngle Value);
+    std::uint8_t Noise() const { return FNoise; }
+    void SetNoise(std::uint8_t Value);
+    TSprayRange Spray() const { return FSpray; }
+    void SetSpray(TSprayRange Value);
+    bool Outline() const { return FOutline; }
+    void SetOutline(bool Value);
+    bool HorzMirror() const { return FHorzMirror; }
+    void SetHorzMirror(bool Value);
+    bool VertMirror() const { return FVertMirror; }
+    void SetVertMirror(bool Value);
+
+    void Assign(const TPersistent& Source) override;
+    const char* ClassName() const override { return "TAAEffect"; }
+
+private:
+    TAAShadow FShadow;
+    TAAGradual FGradual;
+    TAATexture FTexture;
+    TAlpha FAlpha = 100;
+    TBlurStrength FBlur = 0;
+    TAngle FAngle = 0;
+    std::uint8_t FNoise = 0;
+    TSprayRange FSpray = 0;
+    bool FOutline = false;
+    bool FHorzMirror = false;
+    bool FVertMirror = false;
+};

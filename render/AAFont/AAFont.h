@@ -1,0 +1,64 @@
+// The renderers: TAAFont (canvas, mask, blender: plain anti-aliased text) and TAAFontEx (all the
+// effects of a TAAEffect, drawn layer by layer onto the canvas).
+#pragma once
+
+#include "platform/Canvas.h"
+#include "platform/Types.h"
+#include "render/AAFont/AABlend.h"
+#include "render/AAFont/AAEffect.h"
+#include "render/AAFont/AAMask.h"
+
+#include <string_view>
+
+class TAAFont {
+public:
+    explicit TAAFont(TCanvas* Canvas = nullptr);
+    TAAFont(const TAAFont&) = delete;
+    TAAFont& operator=(const TAAFont&) = delete;
+    virtual ~TAAFont();
+
+    // Target of drawing and source of font, text colour and brush; not owned, may be null.
+    TCanvas* Canvas() const { return FCanvas; }
+    void SetCanvas(TCanvas* Value) { FCanvas = Value; }
+
+    TAAMask& Mask() { return FMask; }
+    const TAAMask& Mask() const { return FMask; }
+    TAABlend& Blend() { return FBlend; }
+    TAAQuality Quality() const { return FMask.Quality(); }
+    void SetQuality(TAAQuality Value) { FMask.SetQuality(Value); }
+
+    virtual TSize TextExtent(std::u16string_view Text);
+    int TextHeight(std::u16string_view Text) { return TextExtent(Text).cy; }
+    int TextWidth(std::u16string_view Text) { return TextExtent(Text).cx; }
+
+private:
+    TCanvas* FCanvas;
+    TAAMask FMask;
+    TAABlend FBlend;
+};
+
+class TAAFontEx : public TAAFont {
+public:
+    explicit TAAFontEx(TCanvas* Canvas = nullptr);
+
+    TAAEffect& Effect() { return FEffect; }
+    const TAAEffect& Effect() const { return FEffect; }
+
+    // Rotated by Angle and widened by the shadow offsets.
+    TSize TextExtent(std::u16string_view Text) override;
+    TPoint ShadowOffset() const;
+    TPoint TextOffset() const;
+
+    // Draws Text with every effect so that the top-left of its extent (shadow included) is at (X, Y).
+    // The canvas font is restored even when drawing fails.
+    void DrawText(int X, int Y, std::u16string_view Text);
+
+    // Fill Blend().ForeBitmap() at the mask's size for the text layer.
+    void PrepareGradual();
+    void PrepareNoiseColor();
+    void AddNoise(int Amount);
+    void PrepareTexture();
+
+private:
+    TAAEffect FEffect;
+};
