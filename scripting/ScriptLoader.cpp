@@ -1,0 +1,180 @@
+// The scrambler is a running sum of the text bytes modulo 255, xor-ed with the key repeated from its
+// first character; each output byte is the next state, so decoding needs the previous output byte
+// only. It hides the scripts from a casual look and nothing more.
+#include "scripting/ScriptLoader.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+void AppendHex(std::string& Out, unsigned Value) {
+    Out += HexDigits[(Value >> 4) & 0xF];
+    Out += HexDigits[Value & 0xF];
+}
+
+int HexValue(char C) {
+    if (C >= '0' && C <= '9') return C - '0';
+    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+    return -1;
+}
+
+// The byte of the hex pair starting at Index (0-based).
+unsigned HexPair(std::string_view Hex, std::size_t Index) {
+    const int High = HexValue(Hex[Index]);
+    const int Low = HexValue(Hex[Index + 1]);
+    if (High < 0 || Low < 0)
+        throw EScriptFileError("'" + std::string(Hex.substr(Index, 2)) +
+                               "' is not a valid hexadecimal byte (position " + std::to_string(Index + 1) +
+                               ")");
+    return static_cast<unsigned>(High * 16 + Low);
+}
+
+std::string_view EffectiveKey(std::string_view Key, const TScriptSettings& Settings) {
+    return Key.empty() ? std::string_view(Settings.FallbackKey) : Key;
+}
+
+unsigned RandomSeedByte() {
+    static std::mt19937 Generator{std::random_device{}()};
+    return std::uniform_int_distribution<unsigned>(0, 255)(Generator);
+}
+
+std::string ReadWholeFile(const std::filesystem::path& FileName) {
+    std::ifstream In(FileName, std::ios::binary);
+    if (!In) throw EScriptFileError("Cannot open file \"" + FileName.string() + "\"");
+    std::string Data((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    if (In.bad()) throw EScriptFileError("Cannot read file \"" + FileName.string() + "\"");
+    return Data;
+}
+
+// Writes Data beside Target under a temporary name and renames it over Target.
+void WriteFileReplacing(const std::filesystem::path& Target, const std::string& Data) {
+    std::filesystem::path Temp = Target;
+    Temp += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream Out(Temp, std::ios::binary | std::ios::trunc);
+        if (!Out) throw EScriptFileError("Cannot create file \"" + Target.string() + "\"");
+        Out.write(Data.data(), static_cast<std::streamsize>(Data.size()));
+        Out.flush();
+        if (!Out) {
+            Out.close();
+            std::error_code Ignored;
+            std::filesystem::remove(Temp, Ignored);
+            throw EScriptFileError("Cannot write file \"" + Target.string() + "\"");
+        }
+    }
+    std::error_code Error;
+    std::filesystem::rename(Temp, Target, Error);
+    if (Error) {
+        std::error_code Ignored;
+        std::filesystem::remove(Temp, Ignored);
+        throw EScriptFileError("Cannot write file \"" + Target.string() + "\": " + Error.message());
+    }
+}
+
+} // namespace
+
+std::string ScrambleText(std::string_view Text, std::string_view Key, const TScriptSettings& Settings) {
+    const std::size_t N = Key.size();
+    const std::string_view UsedKey = EffectiveKey(Key, Settings);
+    const unsigned Seed = RandomSeedByte();
+    std::string Out;
+    Out.reserve(2 + 2 * Text.size());
+    AppendHex(Out, Seed);
+    unsigned A = Seed;
+    std::size_t K = 0;
+    for (const char C : Text) {
+        const unsigned B = static_cast<unsigned char>(C);
+        A = (A + B) % 255;
+        K = K < N ? K + 1 : 1;
+        A ^= static_cast<unsigned char>(UsedKey[K - 1]);
+        AppendHex(Out, A);
+    }
+    return Out;
+}
+
+std::string UnscrambleText(std::string_view Hex, std::string_view Key, const TScriptSettings& Settings) {
+    if (Hex.size() < 2) throw EScriptFileError("The scrambled text is too short to hold its seed");
+    const std::size_t N = Key.size();
+    const std::string_view UsedKey = EffectiveKey(Key, Settings);
+    unsigned P = HexPair(Hex, 0);
+    std::size_t K = 0;
+    std::string Out;
+    Out.reserve(Hex.size() / 2);
+    // Positions counted from 1 as the format is defined: pairs start at 3, 5, ... while i < length.
+    for (std::size_t I = 3; I < Hex.size(); I += 2) {
+        const unsigned C = HexPair(Hex, I - 1);
+        K = K < N ? K + 1 : 1;
+        const unsigned B = static_cast<unsigned char>(UsedKey[K - 1]) ^ C;
+        const unsigned X = P < B ? B - P : B + 255 - P;
+        Out += static_cast<char>(X);
+        P = C;
+    }
+    return Out;
+}
+
+std::string ReadScriptLines(const std::filesystem::path& FileName) {
+    const std::string Data = ReadWholeFile(FileName);
+    std::string Out;
+    Out.reserve(Data.size() + Data.size() / 16 + 2);
+    std::size_t I = 0;
+    while (I < Data.size()) {
+        const std::size_t End = Data.find_first_of("\r\n", I);
+        if (End == std::string::npos) {
+            Out.append(Data, I, std::string::npos);
+            Out += "\r\n";
+            break;
+        }
+        Out.append(Data, I, End - I);
+        Out += "\r\n";
+        I = End + 1;
+        if (Data[End] == '\r' && I < Data.size() && Data[I] == '\n') ++I;
+    }
+    return Out;
+}
+
+void ScrambleFile(const std::filesystem::path& Source, const std::filesystem::path& Target,
+                  const TScriptSettings& Settings) {
+    const std::string Text = ReadScriptLines(Source);
+    WriteFileReplacing(Target, ScrambleText(Text, Settings.ScriptKey, Settings) + "\r\n");
+}
+
+std::string LoadScript(const std::string& Name, const std::filesystem::path& Folder,
+                       const TScriptSettings& Settings) {
+    const std::filesystem::path Plain = Folder / (Name + ".py");
+    const std::filesystem::path Scrambled = Folder / (Name + ".co");
+    std::error_code Error;
+    if (std::filesystem::is_regular_file(Plain, Error)) {
+        // No plain copy goes to the .co first: a failed scramble would leave the script readable.
+        const std::string Hex = ScrambleText(ReadScriptLines(Plain), Settings.ScriptKey, Settings);
+        try {
+            WriteFileReplacing(Scrambled, Hex + "\r\n");
+        } catch (const EScriptFileError&) {
+            // An installed copy may sit in a read-only folder: run the fresh text without storing it.
+            return UnscrambleText(Hex, Settings.ScriptKey, Settings);
+        }
+    } else if (!std::filesystem::exists(Scrambled, Error)) {
+        throw EScriptFileError("Script \"" + Name + "\" not found: neither \"" + Plain.string() +
+                               "\" nor \"" + Scrambled.string() + "\" exists");
+    }
+    std::string Text = ReadScriptLines(Scrambled);
+    if (Text.size() >= 2) Text.resize(Text.size() - 2);
+    try {
+        return UnscrambleText(Text, Settings.ScriptKey, Settings);
+    } catch (const EScriptFileError& E) {
+        throw EScriptFileError("Damaged script file \"" + Scrambled.string() + "\": " + E.what());
+    }
+}
+
+std::filesystem::path ProgramFolder() {
+    std::error_code Error;
+    const std::filesystem::path Exe = std::filesystem::read_symlink("/proc/self/exe", Error);
+    if (Error || Exe.empty()) throw EScriptFileError("Cannot find the program's folder (/proc/self/exe)");
+    return Exe.parent_path();
+}
