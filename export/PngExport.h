@@ -1,0 +1,33 @@
+// "Save As Png": the picture painted over white, written as truecolour with alpha in which exactly
+// the pure-white pixels are transparent. Toolkit-free: the picture comes from a paint-to callback.
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// A PNG image as the exporter builds it: a 24-bit colour plane (B, G, R) and a separate 8-bit alpha
+// plane of the same size.
+struct TPngImage {
+    TBitmap24 Color;
+    TBitmap8 Alpha;
+    int Width() const { return Color.Width(); }
+    int Height() const { return Color.Height(); }
+};
+
+// Takes the bitmap as the colour plane and adds an alpha plane with every pixel opaque (255).
+TPngImage PngFromBitmap(TBitmap24 Bitmap);
+// Colour of pixel (X, Y) as red + green * 256 + blue * 65536.
+std::uint32_t GetPngPixel(const TPngImage& Png, int X, int Y);
+// Sets alpha 0 on every pixel whose colour is exactly 0xFFFFFF; every other pixel keeps its alpha.
+void MakeWhiteTransparent(TPngImage& Png);
+// Writes colour type 6 (RGBA, 8 bits a channel) atomically; EFileError names the file and the reason.
+void SavePngToFile(const TPngImage& Png, const std::string& FileName);
+
+// Paints the picture onto a canvas whose target is a Width x Height bitmap.
+using TPaintTo = std::function<void(TCanvas& Canvas)>;
+// A white Width x Height bitmap, PaintTo over it, white made transparent, written to FileName.
+void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string& FileName);

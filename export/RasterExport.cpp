@@ -1,0 +1,14 @@
+// Binds the toolkit-free PNG writer to the effect label.
+#include "export/RasterExport.h"
+
+#include "export/PngExport.h"
+#include "render/AACtrls/AALabel.h"
+
+void SaveAsBmp(const TAALabel& Label, const std::string& FileName) {
+    Label.SaveToFile(FileName);
+}
+
+void SaveAsPng(TAALabel& Label, const std::string& FileName) {
+    SaveAsPng(
+        Label.width(), Label.height(), [&](TCanvas& Canvas) { Label.PaintTo(Canvas); }, FileName);
+}

@@ -1,0 +1,168 @@
+// Rendering, placement and painting of the effect label.
+#include "render/AACtrls/AALabel.h"
+
+#include <QPainter>
+
+namespace {
+
+// A QImage over the bitmap's own rows: painting it converts nothing on our side.
+QImage WrapBitmap(TBitmap24& Bitmap) {
+    return QImage(Bitmap.ScanLine(0), Bitmap.Width(), Bitmap.Height(), Bitmap.Stride(),
+                  QImage::Format_BGR888);
+}
+QImage WrapBitmap(const TBitmap24& Bitmap) {
+    return QImage(Bitmap.ScanLine(0), Bitmap.Width(), Bitmap.Height(), Bitmap.Stride(),
+                  QImage::Format_BGR888);
+}
+
+} // namespace
+
+TAALabel::TAALabel(QWidget* Parent) : TAAGraphicControl(Parent) {
+    FEffect = std::make_unique<TAAFontEffect>(this, [this](TNotifyClass* Sender) { ParamChanged(Sender); });
+    SetClientSize(46, 12);
+}
+
+TAALabel::~TAALabel() {
+    // Tearing down the settings must not render into a half-destroyed label.
+    MarkDestroying();
+    FEffect.reset();
+}
+
+void TAALabel::SetCaption(std::u16string Value) {
+    FCaption = std::move(Value);
+    Changed();
+}
+
+void TAALabel::SaveToFile(const std::string& FileName) const {
+    FBuffer.SaveToBMP(FileName);
+}
+
+void TAALabel::Reset() {
+    if (!FEffect->Transparent()) RenderBuffer();
+    update();
+}
+
+TPoint TAALabel::PlaceText(TCanvas& Canvas) {
+    Renderer().SetCanvas(&Canvas);
+    Canvas.Font = Font();
+    const int TH = Renderer().TextHeight(FCaption);
+    const int TW = Renderer().TextWidth(FCaption);
+    if (AutoSize()) {
+        int W = width(), H = height();
+        if (Align() == alNone || Align() == alLeft || Align() == alRight) W = TW + 2 * Border();
+        if (Align() == alNone || Align() == alTop || Align() == alBottom) H = TH + 2 * Border();
+        // A real change renders once more, nested, through Resize().
+        SetClientSize(W, H);
+        // That nested render re-targets the renderer at the buffer; point it back at this canvas.
+        Renderer().SetCanvas(&Canvas);
+        Canvas.Font = Font();
+    }
+    const int CW = width(), CH = height();
+    TPoint P;
+    switch (FEffect->Alignment()) {
+    case taRightJustify:
+        P.x = CW - Border() - TW;
+        break;
+    case taCenter:
+        P.x = (CW - TW) / 2;
+        break;
+    default:
+        P.x = Border();
+        break;
+    }
+    switch (FEffect->Layout()) {
+    case tlCenter:
+        P.y = (CH - TH) / 2;
+        break;
+    case tlBottom:
+        P.y = CH - Border() - TH;
+        break;
+    default:
+        P.y = Border();
+        break;
+    }
+    return P;
+}
+
+void TAALabel::RenderBuffer() {
+    ++FRenderCount;
+    const TPoint P = PlaceText(FBufferCanvas);
+    if (FBuffer.Height() != height() || FBuffer.Width() != width()) FBuffer.SetSize(width(), height());
+    FBufferCanvas.Brush.Color = Color();
+    FBufferCanvas.Brush.Style = TBrushStyle::bsSolid;
+    const TRect Client{0, 0, FBuffer.Width(), FBuffer.Height()};
+    if (FEffect->IsBackGroundEmpty())
+        FBufferCanvas.FillRect(Client);
+    else
+        DrawBackground(FBufferCanvas, Client, FEffect->BackGroundMode(),
+                       FEffect->BackGround().Graphic().get());
+    FBufferCanvas.Brush.Style = TBrushStyle::bsClear;
+    Renderer().DrawText(P.x, P.y, FCaption);
+}
+
+void TAALabel::PaintTo(TCanvas& Canvas) {
+    const TPoint P = PlaceText(Canvas);
+    Canvas.Brush.Color = Color();
+    Canvas.Brush.Style = TBrushStyle::bsClear;
+    Renderer().DrawText(P.x, P.y, FCaption);
+}
+
+void TAALabel::PaintDirect() {
+    QPainter* Painter = this->Painter();
+    if (!Painter) return;
+    TCanvas Canvas;
+    const TPoint P = PlaceText(Canvas);
+    if (width() <= 0 || height() <= 0) return;
+    // What the parent shows beneath the label, in the renderer's pixel format, so the text can blend
+    // over it; the label's own colour and background picture play no part.
+    TBitmap24 Beneath(width(), height());
+    QImage Image = WrapBitmap(Beneath);
+    if (QWidget* Parent = parentWidget()) {
+        Image.fill(Parent->palette().color(Parent->backgroundRole()));
+        Parent->render(&Image, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+    } else {
+        Image.fill(palette().color(backgroundRole()));
+    }
+    Canvas.SetTarget(&Beneath);
+    Canvas.Brush.Color = Color();
+    Canvas.Brush.Style = TBrushStyle::bsClear;
+    Renderer().SetCanvas(&Canvas);
+    Renderer().DrawText(P.x, P.y, FCaption);
+    // The renderer must not keep pointing at this short-lived canvas.
+    Renderer().SetCanvas(&FCanvas);
+    Painter->drawImage(0, 0, WrapBitmap(Beneath));
+}
+
+void TAALabel::PaintCanvas() {
+    if (FEffect->Transparent()) {
+        PaintDirect();
+        return;
+    }
+    QPainter* Painter = this->Painter();
+    if (!Painter || FBuffer.Empty()) return;
+    Painter->drawImage(QPoint(0, 0), WrapBitmap(FBuffer), QRect(0, 0, width(), height()));
+}
+
+void TAALabel::DrawBackground(TCanvas& Canvas, const TRect& R, TBackGroundMode Mode,
+                              const TGraphic* Graphic) {
+    const TBrushStyle Saved = Canvas.Brush.Style;
+    Canvas.Brush.Style = TBrushStyle::bsSolid;
+    Canvas.FillRect(R);
+    Canvas.Brush.Style = Saved;
+    if (!Graphic || Graphic->Empty()) return;
+    switch (Mode) {
+    case bmTiled:
+        TileDraw(Canvas, R, Graphic);
+        break;
+    case bmStretched:
+        DrawStretched(Canvas, R, Graphic, Canvas.Brush.Color);
+        break;
+    case bmCenter:
+        Canvas.Draw((R.Right + R.Left - Graphic->Width()) / 2, (R.Bottom + R.Top - Graphic->Height()) / 2,
+                    *Graphic);
+        break;
+    case bmNormal:
+        Canvas.Draw(R.Left, R.Top, *Graphic);
+        break;
+    }
+}

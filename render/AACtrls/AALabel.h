@@ -1,0 +1,70 @@
+// TAALabel: the effect label. It draws its Caption with the effects of Effect over its colour or
+// background picture into an off-screen 24-bit buffer, re-renders that buffer on every change and
+// copies it to the screen on paint; in transparent mode it draws straight over its parent instead.
+// The exports reach it through PaintTo, GetBitmap and SaveToFile.
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "render/AACtrls/AAGraphicControl.h"
+#include "render/AAFont/CustomParam.h"
+
+#include <QImage>
+#include <memory>
+#include <string>
+
+class TAALabel : public TAAGraphicControl, public IAAControl {
+    Q_OBJECT
+public:
+    explicit TAALabel(QWidget* Parent = nullptr);
+    ~TAALabel() override;
+
+    const std::u16string& Caption() const { return FCaption; }
+    // Always re-renders, also when the text is unchanged.
+    void SetCaption(std::u16string Value);
+
+    TAAFontEffect& Effect() { return *FEffect; }
+    const TAAFontEffect& Effect() const { return *FEffect; }
+    void SetEffect(const TAAFontEffect& Value) { FEffect->Assign(Value); }
+
+    // The buffer as last rendered (not a copy). While Effect.Transparent is set it keeps the last
+    // picture rendered before.
+    const TBitmap24& GetBitmap() const { return FBuffer; }
+    // The buffer as an uncompressed 24-bit BMP, written atomically; EFileError names the file.
+    void SaveToFile(const std::string& FileName) const;
+    // Draws the caption with its effects onto Canvas at the label's own layout position, over the
+    // canvas's existing pixels (no background).
+    void PaintTo(TCanvas& Canvas);
+
+    // How many times the buffer has been rendered; lets tests and benchmarks count re-renders.
+    int RenderCount() const { return FRenderCount; }
+
+    // IAAControl: the settings object reaches the renderer and the colour through these.
+    TAAQuality Quality() const override { return Renderer().Quality(); }
+    void SetQuality(TAAQuality Value) override { Renderer().SetQuality(Value); }
+    TAAEffect& FontEffect() override { return Renderer().Effect(); }
+    TColor Color() const override { return TAAGraphicControl::Color(); }
+    void SetColor(TColor Value) override { TAAGraphicControl::SetColor(Value); }
+
+    // Draws Graphic into R of Canvas by Mode over a solid fill with the canvas brush.
+    static void DrawBackground(TCanvas& Canvas, const TRect& R, TBackGroundMode Mode,
+                               const TGraphic* Graphic);
+
+protected:
+    void Reset() override;
+    void PaintCanvas() override;
+
+    void RenderBuffer();
+    void PaintDirect();
+
+private:
+    // Points the renderer at Canvas with the label's font, fits the size when AutoSize is on and
+    // returns where the text's extent starts.
+    TPoint PlaceText(TCanvas& Canvas);
+
+    TBitmap24 FBuffer;
+    TCanvas FBufferCanvas{&FBuffer};
+    std::unique_ptr<TAAFontEffect> FEffect;
+    std::u16string FCaption;
+    int FRenderCount = 0;
+};
