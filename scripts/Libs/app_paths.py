@@ -1,0 +1,71 @@
+"""Where the scripts keep their files: the per-user cache, the private scratch
+folder and the program's own data folder."""
+
+import os
+import stat
+
+CACHE_SUBDIR = "glyphora"
+
+
+def _ensure_private_dir(path):
+    """Create PATH (and parents) and make sure only the current user can use it.
+
+    A folder that already exists must belong to us; its mode is tightened to
+    0700 so the databases and scratch files inside are not readable by others.
+    """
+    os.makedirs(path, mode=0o700, exist_ok=True)
+    st = os.lstat(path)
+    if not stat.S_ISDIR(st.st_mode):
+        raise OSError("not a folder: %s" % path)
+    if hasattr(os, "getuid") and st.st_uid != os.getuid():
+        raise OSError("folder belongs to another user: %s" % path)
+    if stat.S_IMODE(st.st_mode) != 0o700:
+        os.chmod(path, 0o700)
+    return path
+
+
+def cache_dir():
+    """$XDG_CACHE_HOME/glyphora (or ~/.cache/glyphora), created 0700."""
+    base = os.environ.get("XDG_CACHE_HOME", "")
+    # The XDG rules say a relative value is invalid and must be ignored.
+    if not base or not os.path.isabs(base):
+        base = os.path.join(os.path.expanduser("~"), ".cache")
+    return _ensure_private_dir(os.path.join(base, CACHE_SUBDIR))
+
+
+def scratch_dir():
+    """A private folder for temporary files (print pictures and the like).
+
+    The runtime folder is preferred because it is per-user, tmpfs and cleaned at
+    logout; the cache folder serves where there is none.
+    """
+    runtime = os.environ.get("XDG_RUNTIME_DIR", "")
+    if runtime and os.path.isabs(runtime) and os.path.isdir(runtime):
+        try:
+            return _ensure_private_dir(os.path.join(runtime, CACHE_SUBDIR))
+        except OSError:
+            pass
+    return _ensure_private_dir(os.path.join(cache_dir(), "tmp"))
+
+
+def program_dir():
+    """The program's folder: the parent of the Libs folder holding this module."""
+    return os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def unicode_dir():
+    return os.environ.get("GLYPHORA_UNICODE_DIR") or "/usr/share/unicode"
+
+
+def find_cedict():
+    """Path of the CC-CEDICT file to use, or None.
+
+    GLYPHORA_CEDICT names a file; set to an empty text it switches the
+    dictionary off (Unihan definitions only). Otherwise the copy in the
+    program's data folder is used when present.
+    """
+    env = os.environ.get("GLYPHORA_CEDICT")
+    if env is not None:
+        return env if env and os.path.isfile(env) else None
+    candidate = os.path.join(program_dir(), "data", "cedict_ts.u8")
+    return candidate if os.path.isfile(candidate) else None

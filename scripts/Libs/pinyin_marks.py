@@ -1,0 +1,45 @@
+"""Numbered pinyin ("zhong1 guo2", CC-CEDICT style) to tone-marked pinyin ("zhōng guó")."""
+
+import re
+
+_MARKS = {
+    "a": "āáǎà", "e": "ēéěè", "i": "īíǐì", "o": "ōóǒò", "u": "ūúǔù", "ü": "ǖǘǚǜ",
+}
+_SYLLABLE = re.compile(r"^([a-zü:]+?)([1-5]?)$")
+
+
+def mark_syllable(syl):
+    """One numbered syllable to its marked form; anything else comes back as it was.
+
+    The mark goes on a or e when present, on the o of "ou", otherwise on the
+    last vowel: the standard placement rule.
+    """
+    low = syl.lower().replace("u:", "ü").replace("v", "ü")
+    m = _SYLLABLE.match(low)
+    if not m:
+        return syl
+    body, tone = m.group(1), m.group(2)
+    if ":" in body:
+        return syl
+    if not tone or tone == "5":
+        return body
+    t = int(tone) - 1
+    if "a" in body:
+        pos = body.index("a")
+    elif "e" in body:
+        pos = body.index("e")
+    elif "ou" in body:
+        pos = body.index("o")
+    else:
+        pos = -1
+        for i, ch in enumerate(body):
+            if ch in _MARKS:
+                pos = i
+        if pos < 0:
+            return body  # "r5", "m2", "ng4": no vowel to mark
+    return body[:pos] + _MARKS[body[pos]][t] + body[pos + 1:]
+
+
+def numbered_to_marked(text):
+    """A space-separated numbered pinyin string to lower-case marked pinyin."""
+    return " ".join(mark_syllable(s) for s in text.split())
