@@ -130,6 +130,18 @@ void TBitmap8::SetSize(int Width, int Height) {
     FStride = Stride8(Width);
 }
 
+void TBitmap8::SetBandSize(int Width, int Height) {
+    if (Width < 0 || Height < 0) throw EResourceLimit("Band of negative size");
+    const std::uint64_t Bytes = std::uint64_t(Stride8(Width)) * std::uint64_t(Height);
+    if (Bytes > ImageLimits().MaxBytes)
+        throw EResourceLimit("Raster band of " + std::to_string(Width) + " x " + std::to_string(Height) +
+                             " pixels exceeds the memory limit");
+    FData.assign(Bytes, 0);
+    FWidth = Width;
+    FHeight = Height;
+    FStride = Stride8(Width);
+}
+
 void TBitmap8::Fill(std::uint8_t Value) {
     std::fill(FData.begin(), FData.end(), Value);
 }

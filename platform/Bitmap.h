@@ -68,6 +68,9 @@ public:
     int Height() const { return FHeight; }
     int Stride() const { return FStride; }
     void SetSize(int Width, int Height); // checks ImageLimits; content 0
+    // For the rows of a supersampling raster, whose width is a checked image width times the
+    // supersampling factor and so may exceed the side limit: checks the byte limit only; content 0.
+    void SetBandSize(int Width, int Height);
     void Fill(std::uint8_t Value);
 
     std::uint8_t* ScanLine(int Row) {

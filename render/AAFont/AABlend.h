@@ -1,5 +1,6 @@
 // TAABlend: puts ink on the renderer's canvas through a coverage mask, in one solid colour or from
-// a prepared foreground bitmap, composing in a scratch bitmap that is copied back in one go.
+// a prepared foreground bitmap. The mask's rectangle on the canvas always ends up as the brush fill
+// (solid brush) or what was there (clear brush), blended towards the ink where the mask has coverage.
 #pragma once
 
 #include "platform/Bitmap.h"
@@ -22,7 +23,6 @@ public:
     TAAFont* Owner() const { return FOwner; }
     TBitmap24& ForeBitmap() { return FForeBitmap; }
     const TBitmap24& ForeBitmap() const { return FForeBitmap; }
-    TBitmap24& WorkBitmap() { return FWorkBitmap; }
 
     // Mask's top-left pixel goes to (X, Y) on the owner's canvas; Alpha in percent (0..100; higher
     // values act as 100).
@@ -36,5 +36,4 @@ public:
 private:
     TAAFont* FOwner;
     TBitmap24 FForeBitmap;
-    TBitmap24 FWorkBitmap;
 };

@@ -1,0 +1,211 @@
+// The renderers and the effect pipeline: mask, mask effects, shadow layer, text layer.
+#include "render/AAFont/AAFont.h"
+
+#include "render/AAFont/AARandom.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+// Gives the canvas font the effect's angle for one scope and puts the previous font back on the way
+// out, also when the scope is left by an exception.
+class TAngleScope {
+public:
+    TAngleScope(TCanvas* Canvas, TAngle Angle) : FCanvas(Angle != 0 ? Canvas : nullptr) {
+        if (!FCanvas) return;
+        FSaved = FCanvas->Font;
+        FCanvas->Font.Escapement = int(Angle) * 10;
+    }
+    ~TAngleScope() {
+        if (FCanvas) FCanvas->Font = FSaved;
+    }
+    TAngleScope(const TAngleScope&) = delete;
+    TAngleScope& operator=(const TAngleScope&) = delete;
+
+private:
+    TCanvas* FCanvas;
+    TFont FSaved;
+};
+
+inline std::uint8_t ClampByte(int V) {
+    return std::uint8_t(std::clamp(V, 0, 255));
+}
+} // namespace
+
+// ---- TAAFont ----
+
+TAAFont::TAAFont(TCanvas* Canvas) : FCanvas(Canvas), FMask(this), FBlend(this) {}
+
+TAAFont::~TAAFont() = default;
+
+TSize TAAFont::TextExtent(std::u16string_view Text) {
+    return FMask.TextExtent(Text);
+}
+
+// ---- TAAFontEx ----
+
+TAAFontEx::TAAFontEx(TCanvas* Canvas) : TAAFont(Canvas) {}
+
+TSize TAAFontEx::TextExtent(std::u16string_view Text) {
+    TSize Size;
+    {
+        TAngleScope Angle(Canvas(), FEffect.Angle());
+        Size = Mask().TextExtent(Text);
+    }
+    if (FEffect.Shadow().Enabled()) {
+        Size.cx += std::abs(int(FEffect.Shadow().OffsetX()));
+        Size.cy += std::abs(int(FEffect.Shadow().OffsetY()));
+    }
+    return Size;
+}
+
+TPoint TAAFontEx::ShadowOffset() const {
+    const TAAShadow& S = FEffect.Shadow();
+    if (!S.Enabled()) return {0, 0};
+    return {std::max(int(S.OffsetX()), 0), std::max(int(S.OffsetY()), 0)};
+}
+
+TPoint TAAFontEx::TextOffset() const {
+    const TAAShadow& S = FEffect.Shadow();
+    if (!S.Enabled()) return {0, 0};
+    return {std::max(-int(S.OffsetX()), 0), std::max(-int(S.OffsetY()), 0)};
+}
+
+void TAAFontEx::DrawText(int X, int Y, std::u16string_view Text) {
+    TCanvas* C = Canvas();
+    if (!C || Text.empty()) return;
+    TAngleScope Angle(C, FEffect.Angle());
+    const TAAShadow& Shadow = FEffect.Shadow();
+    const TPoint TextAt{X + TextOffset().x, Y + TextOffset().y};
+    const TPoint ShadowAt{X + ShadowOffset().x, Y + ShadowOffset().y};
+
+    TAAMask& M = Mask();
+    M.DrawMask(Text);
+    if (FEffect.Outline()) M.OutlineMask();
+    if (FEffect.Spray() > 0) M.SprayMask(FEffect.Spray());
+    if (FEffect.HorzMirror()) M.MirrorHorz();
+    if (FEffect.VertMirror()) M.MirrorVert();
+
+    const TBrushStyle BrushStyle = C->Brush.Style;
+    if (Shadow.Enabled()) {
+        TAAMask ShadowMask(this);
+        ShadowMask.Assign(M);
+        if (Shadow.Blur() > 0) ShadowMask.BlurMask(Shadow.Blur());
+        Blend().BlendColor(ShadowAt.x, ShadowAt.y, ShadowMask,
+                           TAlpha(unsigned(Shadow.Alpha()) * FEffect.Alpha() / 100), Shadow.Color());
+        C->Brush.Style = TBrushStyle::bsClear; // the text layer goes over the shadow
+    }
+
+    if (FEffect.Blur() > 0) M.BlurMask(FEffect.Blur());
+
+    const TAATexture& Texture = FEffect.Texture();
+    if (Texture.Enabled() && !Texture.Picture().Empty()) {
+        PrepareTexture();
+        if (FEffect.Noise() > 0) AddNoise(FEffect.Noise());
+        Blend().BlendBitmap(TextAt.x, TextAt.y, M, FEffect.Alpha());
+    } else if (FEffect.Gradual().Enabled()) {
+        PrepareGradual();
+        if (FEffect.Noise() > 0) AddNoise(FEffect.Noise());
+        Blend().BlendBitmap(TextAt.x, TextAt.y, M, FEffect.Alpha());
+    } else if (FEffect.Noise() > 0) {
+        PrepareNoiseColor();
+        Blend().BlendBitmap(TextAt.x, TextAt.y, M, FEffect.Alpha());
+    } else {
+        Blend().BlendColor(TextAt.x, TextAt.y, M, FEffect.Alpha(), C->Font.Color);
+    }
+
+    if (Shadow.Enabled()) C->Brush.Style = BrushStyle;
+}
+
+void TAAFontEx::PrepareGradual() {
+    if (!Canvas() || !FEffect.Gradual().Enabled()) return;
+    const TAAGradual& G = FEffect.Gradual();
+    const int W = Mask().Width(), H = Mask().Height();
+    TBitmap24& Fore = Blend().ForeBitmap();
+    Fore.SetSize(W, H);
+    const TGradualStyle Style = G.Style();
+    const bool Vertical = Style == gsTopToBottom || Style == gsBottomToTop || Style == gsCenterToTB;
+    const bool Centre = Style == gsCenterToLR || Style == gsCenterToTB;
+    const int L = Vertical ? H : W;
+    const int N = Centre ? (L + 1) / 2 : L;
+    const bool Forward = Style == gsLeftToRight || Style == gsTopToBottom;
+    const std::uint32_t From = ColorToRGB(Forward ? G.StartColor() : G.EndColor());
+    const std::uint32_t To = ColorToRGB(Forward ? G.EndColor() : G.StartColor());
+    const int F[3] = {GetBValue(From), GetGValue(From), GetRValue(From)};
+    const int T[3] = {GetBValue(To), GetGValue(To), GetRValue(To)};
+
+    // The ramp as ready pixels (B, G, R per entry); division truncates toward zero.
+    std::vector<std::uint8_t> Ramp(std::size_t(L) * 3);
+    for (int i = 0; i < N; ++i)
+        for (int c = 0; c < 3; ++c) {
+            Ramp[std::size_t(i) * 3 + c] = std::uint8_t(F[c] + (T[c] - F[c]) * i / N);
+            if (Centre) Ramp[std::size_t(L - 1 - i) * 3 + c] = Ramp[std::size_t(i) * 3 + c];
+        }
+    for (int y = 0; y < H; ++y) {
+        std::uint8_t* Row = Fore.ScanLine(y);
+        if (!Vertical) {
+            std::copy(Ramp.begin(), Ramp.end(), Row);
+        } else {
+            const std::uint8_t* P = &Ramp[std::size_t(y) * 3];
+            for (int x = 0; x < W; ++x)
+                Row[3 * x] = P[0], Row[3 * x + 1] = P[1], Row[3 * x + 2] = P[2];
+        }
+    }
+}
+
+void TAAFontEx::PrepareNoiseColor() {
+    if (!Canvas()) return;
+    const int W = Mask().Width(), H = Mask().Height();
+    TBitmap24& Fore = Blend().ForeBitmap();
+    Fore.SetSize(W, H);
+    const std::uint32_t Rgb = ColorToRGB(Canvas()->Font.Color);
+    const int R = GetRValue(Rgb), G = GetGValue(Rgb), B = GetBValue(Rgb);
+    const int N = FEffect.Noise(), Half = N / 2;
+    for (int y = 0; y < H; ++y) {
+        std::uint8_t* P = Fore.ScanLine(y);
+        for (int x = 0; x < W; ++x, P += 3) {
+            // Drawn in the order red, green, blue, so a seeded render repeats exactly.
+            const std::uint8_t Red = ClampByte(R + AARandom(N) - Half);
+            const std::uint8_t Green = ClampByte(G + AARandom(N) - Half);
+            const std::uint8_t Blue = ClampByte(B + AARandom(N) - Half);
+            P[0] = Blue, P[1] = Green, P[2] = Red;
+        }
+    }
+}
+
+void TAAFontEx::AddNoise(int Amount) {
+    TBitmap24& Fore = Blend().ForeBitmap();
+    const int Half = Amount / 2;
+    for (int y = 0; y < Fore.Height(); ++y) {
+        std::uint8_t* P = Fore.ScanLine(y);
+        for (int i = 0; i < Fore.Width() * 3; ++i)
+            P[i] = ClampByte(P[i] + AARandom(Amount) - Half);
+    }
+}
+
+void TAAFontEx::PrepareTexture() {
+    if (!Canvas() || !FEffect.Texture().Enabled()) return;
+    const int W = Mask().Width(), H = Mask().Height();
+    TBitmap24& Fore = Blend().ForeBitmap();
+    Fore.SetSize(W, H);
+    Fore.Fill(ColorToRGB(Canvas()->Font.Color));
+    const std::shared_ptr<const TGraphic> Graphic = FEffect.Texture().Picture().Graphic();
+    if (!Graphic || Graphic->Empty()) return;
+    TCanvas ForeCanvas(&Fore);
+    switch (FEffect.Texture().Mode()) {
+    case tmTiled:
+        TileDraw(ForeCanvas, {0, 0, W, H}, Graphic.get());
+        break;
+    case tmStretched:
+        // Nothing sets this canvas's font, so an icon is composed over the default text colour.
+        DrawStretched(ForeCanvas, {0, 0, W, H}, Graphic.get(), ForeCanvas.Font.Color);
+        break;
+    case tmCenter:
+        ForeCanvas.Draw((W - Graphic->Width()) / 2, (H - Graphic->Height()) / 2, *Graphic);
+        break;
+    case tmNormal:
+    default:
+        ForeCanvas.Draw(0, 0, *Graphic);
+        break;
+    }
+}

@@ -1,0 +1,76 @@
+// Label-level settings and their links into the label.
+#include "render/AAFont/CustomParam.h"
+
+namespace {
+template <typename T> void Update(T& Field, T Value, TNotifyClass& Owner) {
+    if (Field == Value) return;
+    Field = Value;
+    Owner.Changed();
+}
+} // namespace
+
+TCustomParam::TCustomParam(IAAControl* Control, TNotifyEvent OnChange)
+    : TNotifyClass(std::move(OnChange)), FControl(Control) {
+    FBackGround.OnChange = [this](TPicture* Sender) { PictureChanged(Sender); };
+}
+
+void TCustomParam::SetAlignment(TAlignment Value) {
+    Update(FAlignment, Value, *this);
+}
+void TCustomParam::SetTransparent(bool Value) {
+    Update(FTransparent, Value, *this);
+}
+void TCustomParam::SetLayout(TTextLayout Value) {
+    Update(FLayout, Value, *this);
+}
+void TCustomParam::SetBackGround(const TPicture& Value) {
+    FBackGround.Assign(Value);
+}
+void TCustomParam::SetBackGroundMode(TBackGroundMode Value) {
+    Update(FBackGroundMode, Value, *this);
+}
+
+void TCustomParam::PictureChanged(TPicture*) {
+    Changed();
+}
+
+void TCustomParam::Assign(const TPersistent& Source) {
+    if (const auto* S = dynamic_cast<const TCustomParam*>(&Source)) {
+        FAlignment = S->FAlignment;
+        FTransparent = S->FTransparent;
+        FLayout = S->FLayout;
+        FControl = S->FControl;
+        FBackGround.Assign(S->FBackGround);
+        FBackGroundMode = S->FBackGroundMode;
+        return;
+    }
+    TNotifyClass::Assign(Source);
+}
+
+TAAQuality TAAFontEffect::Quality() const {
+    return FControl ? FControl->Quality() : aqNormal;
+}
+
+void TAAFontEffect::SetQuality(TAAQuality Value) {
+    if (!FControl || FControl->Quality() == Value) return;
+    FControl->SetQuality(Value);
+    Changed();
+}
+
+TAAEffect& TAAFontEffect::FontEffect() {
+    if (!FControl) throw EGlyphora("The effect settings are not linked to a label");
+    return FControl->FontEffect();
+}
+
+void TAAFontEffect::SetFontEffect(const TAAEffect& Value) {
+    FontEffect().Assign(Value);
+    Changed();
+}
+
+TColor TAAFontEffect::BackColor() const {
+    return FControl ? FControl->Color() : clWindow;
+}
+
+void TAAFontEffect::SetBackColor(TColor Value) {
+    if (FControl) FControl->SetColor(Value);
+}
