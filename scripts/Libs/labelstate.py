@@ -1,0 +1,168 @@
+"""The preview label's state as the scripts see it: its dotted property paths,
+what values each may take, and reading, writing, snapshotting and restoring
+them through the host's component objects.
+"""
+
+QUALITY = ("aqHigh", "aqNormal", "aqLow", "aqNone")
+GRADUAL_STYLE = ("gsLeftToRight", "gsRightToLeft", "gsTopToBottom", "gsBottomToTop",
+                 "gsCenterToLR", "gsCenterToTB")
+TEXTURE_MODE = ("tmTiled", "tmStretched", "tmCenter", "tmNormal")
+BACKGROUND_MODE = ("bmTiled", "bmStretched", "bmCenter", "bmNormal")
+ALIGNMENT = ("taLeftJustify", "taRightJustify", "taCenter")
+LAYOUT = ("tlTop", "tlCenter", "tlBottom")
+FONT_STYLE = ("fsBold", "fsItalic", "fsUnderline", "fsStrikeOut")
+
+COLOR_MIN, COLOR_MAX = -(1 << 31), (1 << 32) - 1
+
+# (path, kind, detail): kind is "enum" (detail: names), "bool", "int" (detail:
+# (min, max)) or "color". The picture paths (texture, background) are left out:
+# the host reads them only as "holds a picture", so they cannot be copied.
+EFFECT_PATHS = (
+    ("Effect.Quality", "enum", QUALITY),
+    ("Effect.Transparent", "bool", None),
+    ("Effect.Layout", "enum", LAYOUT),
+    ("Effect.Alignment", "enum", ALIGNMENT),
+    ("Effect.BackColor", "color", None),
+    ("Effect.BackGroundMode", "enum", BACKGROUND_MODE),
+    ("Effect.FontEffect.Alpha", "int", (0, 100)),
+    ("Effect.FontEffect.Blur", "int", (0, 100)),
+    ("Effect.FontEffect.Angle", "int", (-360, 360)),
+    ("Effect.FontEffect.Noise", "int", (0, 255)),
+    ("Effect.FontEffect.Spray", "int", (0, 255)),
+    ("Effect.FontEffect.Outline", "bool", None),
+    ("Effect.FontEffect.HorzMirror", "bool", None),
+    ("Effect.FontEffect.VertMirror", "bool", None),
+    ("Effect.FontEffect.Shadow.Enabled", "bool", None),
+    ("Effect.FontEffect.Shadow.Blur", "int", (0, 100)),
+    ("Effect.FontEffect.Shadow.Alpha", "int", (0, 100)),
+    ("Effect.FontEffect.Shadow.Color", "color", None),
+    ("Effect.FontEffect.Shadow.OffsetX", "int", (-20, 20)),
+    ("Effect.FontEffect.Shadow.OffsetY", "int", (-20, 20)),
+    ("Effect.FontEffect.Gradual.Enabled", "bool", None),
+    ("Effect.FontEffect.Gradual.Style", "enum", GRADUAL_STYLE),
+    ("Effect.FontEffect.Gradual.StartColor", "color", None),
+    ("Effect.FontEffect.Gradual.EndColor", "color", None),
+    ("Effect.FontEffect.Texture.Enabled", "bool", None),
+    ("Effect.FontEffect.Texture.Mode", "enum", TEXTURE_MODE),
+)
+
+FONT_PATHS = (
+    ("Font.Name", "name", None),
+    ("Font.Height", "int", (-4000, 4000)),
+    ("Font.Color", "color", None),
+    ("Font.Charset", "int", (0, 255)),
+    ("Font.Style", "set", FONT_STYLE),
+)
+
+KINDS = dict((p, (k, d)) for p, k, d in EFFECT_PATHS + FONT_PATHS)
+
+# The look the program starts with: a red symbol with a soft grey shadow on
+# white, drawn at the highest quality (the shadow blur and offsets are those
+# of the main window's own label).
+DEFAULT_LOOK = (
+    ("Font.Height", -133),
+    ("Font.Charset", 134),
+    ("Font.Color", 0x2020C0),
+    ("Effect.Quality", "aqHigh"),
+    ("Effect.BackColor", 0xFFFFFF),
+    ("Effect.FontEffect.Alpha", 100),
+    ("Effect.FontEffect.Shadow.Blur", 88),
+    ("Effect.FontEffect.Shadow.Alpha", 70),
+    ("Effect.FontEffect.Shadow.Color", 0x444444),
+    ("Effect.FontEffect.Shadow.OffsetX", 8),
+    ("Effect.FontEffect.Shadow.OffsetY", 1),
+    ("Effect.FontEffect.Shadow.Enabled", True),
+    ("Effect.FontEffect.Texture.Mode", "tmStretched"),
+)
+
+
+class EBadValue(ValueError):
+    """A value that does not fit the property it is meant for."""
+
+
+def check_value(path, value):
+    """VALUE in the form the host takes for PATH; raises EBadValue otherwise."""
+    try:
+        kind, detail = KINDS[path]
+    except KeyError:
+        raise EBadValue("unknown property %s" % path)
+    if kind == "enum":
+        if isinstance(value, str) and value in detail:
+            return value
+        if isinstance(value, int) and not isinstance(value, bool) and 0 <= value < len(detail):
+            return detail[value]
+    elif kind == "bool":
+        if isinstance(value, bool):
+            return value
+        if isinstance(value, int) and value in (0, 1):
+            return bool(value)
+    elif kind == "int":
+        if isinstance(value, int) and not isinstance(value, bool) and detail[0] <= value <= detail[1]:
+            return value
+    elif kind == "color":
+        if isinstance(value, int) and not isinstance(value, bool) and COLOR_MIN <= value <= COLOR_MAX:
+            return value
+    elif kind == "name":
+        if (isinstance(value, str) and 0 < len(value) <= 128
+                and not any(ord(c) < 32 for c in value)):
+            return value
+    elif kind == "set":
+        if isinstance(value, (list, tuple)) and all(isinstance(v, str) and v in detail for v in value):
+            return sorted(set(value), key=detail.index)
+    raise EBadValue("bad value for %s: %r" % (path, value))
+
+
+def get_path(obj, path):
+    for part in path.split("."):
+        obj = getattr(obj, part)
+    return obj
+
+
+def set_path(obj, path, value):
+    parts = path.split(".")
+    for part in parts[:-1]:
+        obj = getattr(obj, part)
+    setattr(obj, parts[-1], value)
+
+
+def set_if_changed(obj, path, value):
+    """Write only a different value: every write makes the label render again."""
+    try:
+        if get_path(obj, path) == value:
+            return False
+    except Exception:
+        pass
+    set_path(obj, path, value)
+    return True
+
+
+def read_state(label, paths):
+    """{path: value} of the readable PATHS, in host form; unreadable ones are left out."""
+    state = {}
+    for path in paths:
+        try:
+            value = get_path(label, path)
+            if KINDS[path][0] == "set":
+                value = list(value)
+            state[path] = check_value(path, value)
+        except Exception:
+            continue
+    return state
+
+
+def snapshot_effect(label):
+    return read_state(label, [p for p, _k, _d in EFFECT_PATHS])
+
+
+def apply_state(label, state):
+    """Write STATE (already checked) to LABEL; Enabled switches go last so that
+    a sub-effect is complete before it is shown."""
+    switches = [p for p in state if p.endswith(".Enabled")]
+    for path in [p for p in state if p not in switches] + switches:
+        set_if_changed(label, path, state[path])
+
+
+def apply_default_look(label, font_name):
+    if font_name:
+        set_if_changed(label, "Font.Name", font_name)
+    apply_state(label, dict(DEFAULT_LOOK))

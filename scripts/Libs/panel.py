@@ -1,0 +1,232 @@
+"""The settings panel and the toolbars, as the scripts drive them.
+
+Each control of the panel stands for one property of the preview label:
+RefreshControl copies the label into the panel, UpdateControl copies the
+panel (and the style's font name from edFontName) into the label, and the two
+Sync functions copy between the panel and the toolbar items that show the same
+settings. Controls are found by name on MainForm; one that does not exist (or
+whose value cannot be read) is simply left out, so a host that has not got
+the whole panel yet still works.
+"""
+
+import labelstate
+
+# Alternative names under which a control kind exposes its value.
+_VALUE = ("Value",)
+_CHECKED = ("Checked",)
+_SHAPE_COLOR = ("Brush.Color", "Color")
+_DOWN = ("Down",)
+_COMBO_COLOR = ("Color", "ColorValue")
+
+# (control, value names, label path, kind): "int", "bool", "color", "size"
+# (the panel shows the font height in pixels, the label holds it negative).
+PANEL_MAP = (
+    ("seFontSize", _VALUE, "Font.Height", "size"),
+    ("spForeground", _SHAPE_COLOR, "Font.Color", "color"),
+    ("spBackground", _SHAPE_COLOR, "Effect.BackColor", "color"),
+    ("cbShadow", _CHECKED, "Effect.FontEffect.Shadow.Enabled", "bool"),
+    ("spShadow", _SHAPE_COLOR, "Effect.FontEffect.Shadow.Color", "color"),
+    ("seShadowBlur", _VALUE, "Effect.FontEffect.Shadow.Blur", "int"),
+    ("seShadowAlpha", _VALUE, "Effect.FontEffect.Shadow.Alpha", "int"),
+    ("seOffsetX", _VALUE, "Effect.FontEffect.Shadow.OffsetX", "int"),
+    ("seOffsetY", _VALUE, "Effect.FontEffect.Shadow.OffsetY", "int"),
+    ("cbTexture", _CHECKED, "Effect.FontEffect.Texture.Enabled", "bool"),
+    ("cbGradual", _CHECKED, "Effect.FontEffect.Gradual.Enabled", "bool"),
+    ("spStartColor", _SHAPE_COLOR, "Effect.FontEffect.Gradual.StartColor", "color"),
+    ("spEndColor", _SHAPE_COLOR, "Effect.FontEffect.Gradual.EndColor", "color"),
+    ("seBlur", _VALUE, "Effect.FontEffect.Blur", "int"),
+    ("seAlpha", _VALUE, "Effect.FontEffect.Alpha", "int"),
+    ("seAngle", _VALUE, "Effect.FontEffect.Angle", "int"),
+    ("seNoise", _VALUE, "Effect.FontEffect.Noise", "int"),
+    ("seSpray", _VALUE, "Effect.FontEffect.Spray", "int"),
+    ("cbOutline", _CHECKED, "Effect.FontEffect.Outline", "bool"),
+    ("cbHorzMirror", _CHECKED, "Effect.FontEffect.HorzMirror", "bool"),
+    ("cbVertMirror", _CHECKED, "Effect.FontEffect.VertMirror", "bool"),
+)
+
+# Radio groups: (label path, [(control, enumeration name)]).
+RADIO_MAP = (
+    ("Effect.Quality", (("rbHigh", "aqHigh"), ("rbqNormal", "aqNormal"), ("rbLow", "aqLow"),
+                        ("rbNone", "aqNone"))),
+    ("Effect.FontEffect.Gradual.Style", (
+        ("rbLeftToRight", "gsLeftToRight"), ("rbRightToLeft", "gsRightToLeft"),
+        ("rbTopToBottom", "gsTopToBottom"), ("rbBottomToTop", "gsBottomToTop"),
+        ("rbCenterToLR", "gsCenterToLR"), ("rbCenterToTB", "gsCenterToTB"))),
+    ("Effect.FontEffect.Texture.Mode", (
+        ("rbTile", "tmTiled"), ("rbStretched", "tmStretched"), ("rbCenter", "tmCenter"),
+        ("rbNormal", "tmNormal"))),
+)
+
+# Toolbar item -> panel control, with the toolbar's own range where it differs
+# from the panel's (the target's range wins when a value is copied).
+TOOLBAR_MAP = (
+    ("dxbForegroundColor", _COMBO_COLOR, "spForeground", _SHAPE_COLOR, None, None),
+    ("dxbBackgroundColor", _COMBO_COLOR, "spBackground", _SHAPE_COLOR, None, None),
+    ("dxbSize", _VALUE, "seFontSize", _VALUE, (0, 1200), (50, 1400)),
+    ("dxbShadowEnabled", _DOWN, "cbShadow", _CHECKED, None, None),
+    ("dxbShadowColor", _COMBO_COLOR, "spShadow", _SHAPE_COLOR, None, None),
+    ("dxbBlur", _VALUE, "seShadowBlur", _VALUE, (0, 255), (0, 100)),
+    ("dxbAlpha", _VALUE, "seShadowAlpha", _VALUE, (0, 100), (0, 100)),
+    ("dxbXOffset", _VALUE, "seOffsetX", _VALUE, (-20, 20), (-20, 20)),
+    ("dxbYOffset", _VALUE, "seOffsetY", _VALUE, (-20, 20), (-20, 20)),
+    ("dxbOtherBlur", _VALUE, "seBlur", _VALUE, (0, 100), (0, 100)),
+    ("dxbOtherAlpha", _VALUE, "seAlpha", _VALUE, (0, 100), (0, 100)),
+    ("dxbOtherAngle", _VALUE, "seAngle", _VALUE, (-360, 360), (-360, 360)),
+    ("dxbNoise", _VALUE, "seNoise", _VALUE, (0, 255), (0, 255)),
+    ("dxbSpray", _VALUE, "seSpray", _VALUE, (0, 255), (0, 255)),
+    ("dxbHorzMirror", _DOWN, "cbHorzMirror", _CHECKED, None, None),
+    ("dxbVertMirror", _DOWN, "cbVertMirror", _CHECKED, None, None),
+    ("dxbOuline", _DOWN, "cbOutline", _CHECKED, None, None),
+)
+
+_MISSING = object()
+
+
+def _control(form, name):
+    try:
+        return getattr(form, name)
+    except Exception:
+        return None
+
+
+def _read(control, names):
+    """(value, name that worked) or (_MISSING, None)."""
+    for name in names:
+        try:
+            return labelstate.get_path(control, name), name
+        except Exception:
+            continue
+    return _MISSING, None
+
+
+def _write(control, name, value):
+    try:
+        labelstate.set_if_changed(control, name, value)
+        return True
+    except Exception:
+        return False
+
+
+def _as_int(value):
+    if isinstance(value, bool):
+        return int(value)
+    if isinstance(value, (int, float)):
+        return int(round(value))
+    return int(str(value).strip())
+
+
+def _clamp(value, limits):
+    return value if limits is None else max(limits[0], min(limits[1], value))
+
+
+def _to_label(kind, value):
+    if kind == "bool":
+        return bool(value)
+    if kind == "size":
+        return -abs(_as_int(value))
+    return _as_int(value)
+
+
+def _to_control(kind, value):
+    if kind == "bool":
+        return bool(value)
+    if kind == "size":
+        return abs(_as_int(value))
+    return _as_int(value)
+
+
+def refresh_control(form, label):
+    """Panel <- label. Returns the number of controls set."""
+    count = 0
+    for name, names, path, kind in PANEL_MAP:
+        control = _control(form, name)
+        if control is None:
+            continue
+        current, prop = _read(control, names)
+        if prop is None:
+            continue
+        try:
+            value = _to_control(kind, labelstate.get_path(label, path))
+        except Exception:
+            continue
+        count += _write(control, prop, value)
+    for path, buttons in RADIO_MAP:
+        try:
+            value = labelstate.get_path(label, path)
+        except Exception:
+            continue
+        for name, enum_name in buttons:
+            control = _control(form, name)
+            if control is not None and enum_name == value:
+                count += _write(control, "Checked", True)
+    return count
+
+
+def update_control(form, label):
+    """Label <- panel and edFontName. Returns the number of properties applied."""
+    count = 0
+    edit = _control(form, "edFontName")
+    if edit is not None:
+        face, _prop = _read(edit, ("Text",))
+        # "-1" is what the host puts there when no style function answered.
+        if isinstance(face, str) and face and face != "-1":
+            try:
+                count += labelstate.set_if_changed(label, "Font.Name", face)
+            except Exception:
+                pass
+    for name, names, path, kind in PANEL_MAP:
+        control = _control(form, name)
+        if control is None:
+            continue
+        value, prop = _read(control, names)
+        if prop is None:
+            continue
+        try:
+            count += labelstate.set_if_changed(label, path, _to_label(kind, value))
+        except Exception:
+            continue
+    for path, buttons in RADIO_MAP:
+        for name, enum_name in buttons:
+            control = _control(form, name)
+            if control is None:
+                continue
+            checked, prop = _read(control, ("Checked",))
+            if prop is not None and checked:
+                try:
+                    count += labelstate.set_if_changed(label, path, enum_name)
+                except Exception:
+                    pass
+                break
+    return count
+
+
+def _copy(form, src_name, src_props, dst_name, dst_props, limits):
+    src, dst = _control(form, src_name), _control(form, dst_name)
+    if src is None or dst is None:
+        return 0
+    value, _prop = _read(src, src_props)
+    _current, prop = _read(dst, dst_props)
+    if value is _MISSING or prop is None:
+        return 0
+    if isinstance(value, bool):
+        pass
+    else:
+        try:
+            value = _clamp(_as_int(value), limits)
+        except (TypeError, ValueError):
+            return 0
+    return int(_write(dst, prop, value))
+
+
+def sync_panel_to_toolbar(form):
+    count = 0
+    for item, item_props, control, control_props, item_range, _panel_range in TOOLBAR_MAP:
+        count += _copy(form, control, control_props, item, item_props, item_range)
+    return count
+
+
+def sync_toolbar_to_panel(form):
+    count = 0
+    for item, item_props, control, control_props, _item_range, panel_range in TOOLBAR_MAP:
+        count += _copy(form, item, item_props, control, control_props, panel_range)
+    return count

@@ -1,0 +1,164 @@
+"""".sym" documents: the preview's text, font and effect as versioned JSON.
+
+    {"format": "glyphora-sym", "version": 1, "caption": "福",
+     "font": {"Font.Name": "AR PL UMing CN", "Font.Height": -133, ...},
+     "effect": {"Effect.Quality": "aqHigh", ...},
+     "digest": "sha256:..."}
+
+Reading never executes anything from the file: it is parsed as JSON, every
+value is checked against the property it names, and only then is anything
+applied to the label. A document that fails any check is refused whole.
+Writing goes to a temporary file in the target folder that is renamed over the
+target, so an interrupted save leaves the old document intact.
+"""
+
+import json
+import os
+import tempfile
+
+import labelstate
+import symdigest
+
+FORMAT = "glyphora-sym"
+VERSION = 1
+MAX_BYTES = 1 << 20
+MAX_CAPTION = 4096
+
+_integrity = symdigest
+
+
+def set_integrity(provider):
+    """Use PROVIDER's seal()/verify() for documents (the crypto start-up script's)."""
+    global _integrity
+    _integrity = provider or symdigest
+
+
+class EBadDocument(ValueError):
+    pass
+
+
+def _reject_constant(name):
+    raise EBadDocument("not a JSON number: %s" % name)
+
+
+def parse(data):
+    """The checked content of a document: (caption, {path: value}). Raises EBadDocument."""
+    if len(data) > MAX_BYTES:
+        raise EBadDocument("document too large")
+    try:
+        text = data.decode("utf-8-sig")
+        doc = json.loads(text, parse_constant=_reject_constant)
+    except (UnicodeDecodeError, ValueError) as exc:
+        raise EBadDocument("not a symbol document: %s" % exc)
+    if not isinstance(doc, dict) or doc.get("format") != FORMAT:
+        raise EBadDocument("not a symbol document")
+    version = doc.get("version")
+    if not isinstance(version, int) or isinstance(version, bool) or version != VERSION:
+        raise EBadDocument("unsupported document version: %r" % (version,))
+    if _integrity.verify(doc) is False:
+        raise EBadDocument("the document is damaged (digest mismatch)")
+    caption = doc.get("caption", "")
+    if not isinstance(caption, str) or len(caption) > MAX_CAPTION:
+        raise EBadDocument("bad caption")
+    state = {}
+    for section, prefix in (("font", "Font."), ("effect", "Effect.")):
+        values = doc.get(section, {})
+        if not isinstance(values, dict):
+            raise EBadDocument("bad %s section" % section)
+        for path, value in values.items():
+            if not isinstance(path, str) or not path.startswith(prefix):
+                raise EBadDocument("property %r does not belong in %s" % (path, section))
+            try:
+                state[path] = labelstate.check_value(path, value)
+            except labelstate.EBadValue as exc:
+                raise EBadDocument(str(exc))
+    return caption, state
+
+
+def build(caption, label):
+    """The document for CAPTION and LABEL's current font and effect."""
+    font = labelstate.read_state(label, [p for p, _k, _d in labelstate.FONT_PATHS])
+    effect = labelstate.snapshot_effect(label)
+    doc = {"format": FORMAT, "version": VERSION, "caption": caption,
+           "font": font, "effect": effect}
+    return _integrity.seal(doc)
+
+
+def write_atomically(path, data):
+    folder = os.path.dirname(os.path.abspath(path))
+    fd, tmp = tempfile.mkstemp(prefix=".sym-", suffix=".tmp", dir=folder)
+    try:
+        with os.fdopen(fd, "wb") as fh:
+            fh.write(data)
+            fh.flush()
+            os.fsync(fh.fileno())
+        try:
+            mode = os.stat(path).st_mode & 0o777
+        except OSError:
+            umask = os.umask(0)
+            os.umask(umask)
+            mode = 0o666 & ~umask
+        os.chmod(tmp, mode)
+        os.replace(tmp, path)
+    except BaseException:
+        try:
+            os.unlink(tmp)
+        except OSError:
+            pass
+        raise
+
+
+def _text(value):
+    if isinstance(value, bytes):
+        return os.fsdecode(value)
+    return "" if value is None else str(value)
+
+
+def save(path, label, caption=None):
+    """Write LABEL's state to PATH. Errors (a read-only folder...) are raised so
+    that the user sees them instead of a title for a file that was never written."""
+    path = _text(path)
+    if caption is None:
+        caption = _text(labelstate.get_path(label, "Caption"))
+    doc = build(_text(caption)[:MAX_CAPTION], label)
+    data = json.dumps(doc, ensure_ascii=False, indent=1, sort_keys=True).encode("utf-8") + b"\n"
+    write_atomically(path, data)
+    return True
+
+
+def load(path, label):
+    """Read PATH and show it on LABEL; False (with the label unchanged) when the
+    file cannot be read or is not a valid document."""
+    try:
+        with open(_text(path), "rb") as fh:
+            data = fh.read(MAX_BYTES + 1)
+        caption, state = parse(data)
+    except (OSError, EBadDocument) as exc:
+        print("Cannot open %s: %s" % (_text(path), exc))
+        return False
+    before = labelstate.read_state(label, list(state))
+    try:
+        before_caption = labelstate.get_path(label, "Caption")
+    except Exception:
+        before_caption = None
+    try:
+        labelstate.apply_state(label, state)
+        labelstate.set_if_changed(label, "Caption", caption)
+    except Exception as exc:
+        # Put back what was there so that a half-applied document is not shown.
+        try:
+            labelstate.apply_state(label, before)
+            if before_caption is not None:
+                labelstate.set_if_changed(label, "Caption", before_caption)
+        except Exception:
+            pass
+        print("Cannot show %s: %s" % (_text(path), exc))
+        return False
+    return True
+
+
+def extract_filename(path):
+    """The document title: the file name without folder and extension."""
+    name = os.path.basename(_text(path))
+    stem, _ext = os.path.splitext(name)
+    return stem or name
