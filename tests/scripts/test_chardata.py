@@ -1,0 +1,144 @@
+"""The character data cache built from the system's Unicode files."""
+
+import os
+import sqlite3
+import stat
+import time
+import unittest
+
+import support
+import app_paths
+import unihan_data
+
+
+class CharacterDataTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = support.cache_for("unihan")
+
+    def test_character_readings_and_meanings(self):
+        cases = [
+            # char, pinyin, words one of which the meaning holds
+            (u"福", u"fú", ("happiness", "blessing")),
+            (u"中", u"zhōng", ("middle", "center", "central")),
+            (u"爱", u"ài", ("love",)),
+        ]
+        for ch, pinyin, words in cases:
+            with self.subTest(ch=ch):
+                mandarin, meaning = unihan_data.char_info(ch)
+                self.assertEqual(mandarin, pinyin)
+                self.assertTrue(any(w in meaning for w in words), meaning)
+
+    def test_unknown_character_has_no_info(self):
+        self.assertEqual(unihan_data.char_info(u"A"), (None, None))
+
+    def test_cache_folder_is_private(self):
+        folder = app_paths.cache_dir()
+        self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
+        db = os.path.join(self.folder, unihan_data.DB_NAME)
+        self.assertEqual(stat.S_IMODE(os.stat(db).st_mode), 0o600)
+
+    def test_no_temporary_files_are_left_behind(self):
+        self.assertEqual(sorted(os.listdir(self.folder)), [unihan_data.DB_NAME])
+
+
+class CacheValidityTest(unittest.TestCase):
+    """A cache that is damaged, foreign or out of date is rebuilt, never used."""
+
+    def setUp(self):
+        import tempfile
+        self.folder = tempfile.mkdtemp(dir=os.environ["XDG_CACHE_HOME"])
+        source = os.path.join(support.cache_for("unihan"), unihan_data.DB_NAME)
+        with open(source, "rb") as src, open(self.db, "wb") as dst:
+            dst.write(src.read())
+        unihan_data.close()
+
+    @property
+    def db(self):
+        return os.path.join(self.folder, unihan_data.DB_NAME)
+
+    def tearDown(self):
+        support.cache_for("unihan")
+
+    def open(self):
+        built = []
+        conn = unihan_data.open_database(self.folder, None, None,
+                                         progress=lambda text, pct: built.append(pct))
+        try:
+            count = conn.execute("SELECT COUNT(*) FROM library").fetchone()[0]
+        finally:
+            conn.close()
+        return built, count
+
+    def test_current_cache_is_reused(self):
+        built, count = self.open()
+        self.assertEqual(built, [])
+        self.assertGreater(count, 6763)
+
+    def damage(self, how):
+        if how == "garbage":
+            with open(self.db, "wb") as fh:
+                fh.write(b"this is not a database" * 100)
+        elif how == "truncated":
+            size = os.path.getsize(self.db)
+            with open(self.db, "r+b") as fh:
+                fh.truncate(size // 3)
+        elif how == "scribbled pages":
+            with open(self.db, "r+b") as fh:
+                fh.seek(8192)
+                fh.write(os.urandom(64 * 1024))
+        elif how == "empty":
+            open(self.db, "wb").close()
+        elif how == "old schema":
+            conn = sqlite3.connect(self.db)
+            conn.execute("UPDATE meta SET value='old' WHERE key='signature'")
+            conn.commit()
+            conn.close()
+        elif how == "no meta table":
+            conn = sqlite3.connect(self.db)
+            conn.execute("DROP TABLE meta")
+            conn.commit()
+            conn.close()
+
+    def test_bad_cache_is_rebuilt(self):
+        for how in ("garbage", "truncated", "scribbled pages", "old schema"):
+            with self.subTest(how=how):
+                self.setUp()
+                self.damage(how)
+                built, count = self.open()
+                self.assertEqual(built[-1:], [100], "not rebuilt")
+                self.assertGreater(count, 6763)
+                # and the rebuilt file is used as it is the next time
+                built, _count = self.open()
+                self.assertEqual(built, [])
+
+    def test_changed_source_file_makes_cache_stale(self):
+        sig1 = unihan_data.signature(app_paths.unicode_dir(), None)
+        fake = os.path.join(self.folder, "cedict.u8")
+        with open(fake, "w", encoding="utf-8") as fh:
+            fh.write(support.CEDICT_FIXTURE)
+        sig2 = unihan_data.signature(app_paths.unicode_dir(), fake)
+        os.utime(fake, ns=(1, 1))
+        sig3 = unihan_data.signature(app_paths.unicode_dir(), fake)
+        self.assertEqual(len({sig1, sig2, sig3}), 3)
+
+    def test_missing_unicode_folder_is_reported(self):
+        with self.assertRaises(unihan_data.TSourceMissing):
+            unihan_data.open_database(self.folder, os.path.join(self.folder, "nowhere"), None)
+
+
+class BuildTimeFigures(unittest.TestCase):
+    def test_print_build_and_open_times(self):
+        import tempfile
+        folder = tempfile.mkdtemp(dir=os.environ["XDG_CACHE_HOME"])
+        start = time.time()
+        unihan_data.open_database(folder, None, None).close()
+        cold = time.time() - start
+        start = time.time()
+        unihan_data.open_database(folder, None, None).close()
+        warm = time.time() - start
+        print("\n[figure] cache build (Unihan only): %.2f s, warm open: %.3f s" % (cold, warm))
+
+
+if __name__ == "__main__":
+    unittest.main()
