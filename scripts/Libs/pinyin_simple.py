@@ -6,6 +6,8 @@ reading from Unihan's kMandarin. Anything that is not a Chinese character is
 kept as it is.
 """
 
+import unicodedata
+
 import dict_index
 import unihan_data
 from pinyin_marks import numbered_to_marked
@@ -31,9 +33,12 @@ def getWordPinYin(text):
 
     def flush_other():
         if other:
-            run = "".join(other).strip()
-            if run:
-                pieces.append(run)
+            run = "".join(other)
+            # Punctuation stays on the syllable it follows ("zhōng guó!").
+            if pieces and not run[0].isspace() and unicodedata.category(run[0])[0] == "P":
+                pieces[-1] += run.rstrip()
+            elif run.strip():
+                pieces.append(run.strip())
             del other[:]
 
     i, n = 0, len(text)

@@ -1,0 +1,247 @@
+"""".sym" documents, temporary files and the vendor symbol tree."""
+
+import json
+import os
+import stat
+import tempfile
+import unittest
+
+import support
+import hostmodel
+import labelstate
+import symdigest
+import symdoc
+import tempfiles
+import vtsymbols
+
+
+def styled_label():
+    label = hostmodel.make_label()
+    label.Caption = u"福寿"
+    label.Font.Name = "AR PL UKai CN"
+    label.Font.Height = -200
+    label.Font.Color = 0x0000FF
+    label.Font.Style = ["fsBold"]
+    label.Effect.Quality = "aqLow"
+    label.Effect.BackColor = 0x00FFFF
+    fe = label.Effect.FontEffect
+    fe.Angle = -45
+    fe.Noise = 200
+    fe.Outline = True
+    fe.Shadow.Enabled = True
+    fe.Shadow.OffsetX = -20
+    fe.Shadow.Color = 0x123456
+    fe.Gradual.Enabled = True
+    fe.Gradual.Style = "gsCenterToTB"
+    fe.Texture.Mode = "tmCenter"
+    return label
+
+
+def state(label):
+    paths = [p for p, _k, _d in labelstate.EFFECT_PATHS + labelstate.FONT_PATHS]
+    out = labelstate.read_state(label, paths)
+    out["Caption"] = label.Caption
+    return out
+
+
+class SymDocumentTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(dir=os.environ["XDG_CACHE_HOME"])
+        self.path = os.path.join(self.dir, u"福字.sym")
+
+    def test_round_trip(self):
+        source = styled_label()
+        self.assertTrue(symdoc.save(self.path, source, source.Caption))
+        target = hostmodel.make_label()
+        self.assertTrue(symdoc.load(self.path, target))
+        self.assertEqual(state(target), state(source))
+        with open(self.path, "rb") as fh:
+            doc = json.loads(fh.read().decode("utf-8"))
+        self.assertEqual((doc["format"], doc["version"]), ("glyphora-sym", 1))
+        self.assertTrue(doc["digest"].startswith("sha256:"))
+        self.assertEqual(os.listdir(self.dir), [u"福字.sym"])  # no temporary left
+
+    def test_save_replaces_and_keeps_mode(self):
+        with open(self.path, "w") as fh:
+            fh.write("old")
+        os.chmod(self.path, 0o640)
+        symdoc.save(self.path, styled_label(), u"新")
+        self.assertEqual(stat.S_IMODE(os.stat(self.path).st_mode), 0o640)
+        target = hostmodel.make_label()
+        self.assertTrue(symdoc.load(self.path, target))
+        self.assertEqual(target.Caption, u"新")
+
+    def test_save_to_unwritable_place_raises(self):
+        with self.assertRaises(OSError):
+            symdoc.save(os.path.join(self.dir, "missing", "x.sym"), styled_label(), u"x")
+
+    def write_doc(self, mutate, seal=True):
+        doc = symdoc.build(u"福", styled_label())
+        doc.pop("digest")
+        mutate(doc)
+        if seal:
+            doc = symdigest.seal(doc)
+        with open(self.path, "w", encoding="utf-8") as fh:
+            json.dump(doc, fh)
+
+    def assert_refused(self, name):
+        target = hostmodel.make_label()
+        before = state(target)
+        self.assertIs(symdoc.load(self.path, target), False, name)
+        self.assertEqual(state(target), before, name)
+
+    def test_bad_documents_are_refused_without_change(self):
+        def setter(key, value):
+            return lambda d: d.__setitem__(key, value)
+
+        def effect(path, value):
+            return lambda d: d["effect"].__setitem__(path, value)
+        cases = [
+            ("unknown version", setter("version", 2)),
+            ("version as text", setter("version", "1")),
+            ("other format", setter("format", "something-else")),
+            ("caption not text", setter("caption", 5)),
+            ("effect not an object", setter("effect", [])),
+            ("unknown path", effect("Effect.FontEffect.Explode", 1)),
+            ("path of another section", effect("Font.Name", "x")),
+            ("out of range", effect("Effect.FontEffect.Shadow.OffsetX", 99)),
+            ("wrong type", effect("Effect.FontEffect.Outline", "yes")),
+            ("bad enumeration", effect("Effect.Quality", "aqUltra")),
+            ("bool for a number", effect("Effect.FontEffect.Alpha", True)),
+            ("font name with control characters", lambda d: d["font"].__setitem__(
+                "Font.Name", "a\nb")),
+        ]
+        for name, mutate in cases:
+            with self.subTest(name):
+                self.write_doc(mutate)
+                self.assert_refused(name)
+
+    def test_damaged_files_are_refused(self):
+        symdoc.save(self.path, styled_label(), u"福")
+        with open(self.path, "rb") as fh:
+            good = fh.read()
+        cases = [
+            ("not JSON", b"{not json"),
+            ("truncated", good[:len(good) // 2]),
+            ("empty", b""),
+            ("binary", os.urandom(300)),
+            ("JSON list", b"[1, 2]"),
+            ("NaN", good.replace(b'"Effect.FontEffect.Alpha": 100', b'"Effect.FontEffect.Alpha": NaN')),
+            ("edited under the digest", good.replace(u"福".encode("utf-8"), u"禄".encode("utf-8"))),
+            ("pickle", b"\x80\x04\x95\x05\x00\x00\x00\x00\x00\x00\x00\x8c\x01a\x94."),
+            ("too large", b" " * (symdoc.MAX_BYTES + 10) + good),
+        ]
+        for name, data in cases:
+            with self.subTest(name):
+                with open(self.path, "wb") as fh:
+                    fh.write(data)
+                self.assert_refused(name)
+        self.assertIs(symdoc.load(os.path.join(self.dir, "absent.sym"), hostmodel.make_label()), False)
+
+    def test_hand_written_document_without_digest(self):
+        with open(self.path, "w", encoding="utf-8") as fh:
+            json.dump({"format": "glyphora-sym", "version": 1, "caption": u"龙",
+                       "effect": {"Effect.Quality": 0, "Effect.FontEffect.Shadow.Enabled": 1}}, fh)
+        target = hostmodel.make_label()
+        self.assertTrue(symdoc.load(self.path, target))
+        self.assertEqual(target.Caption, u"龙")
+        self.assertEqual(target.Effect.Quality, "aqHigh")
+        self.assertIs(target.Effect.FontEffect.Shadow.Enabled, True)
+
+    def test_host_failure_while_applying_restores_label(self):
+        symdoc.save(self.path, styled_label(), u"福")
+        target = hostmodel.make_label()
+        before = state(target)
+        broken = target.Effect.FontEffect.Gradual
+        object.__setattr__(broken, "_enums", {"Style": []})  # the host refuses every style
+        self.assertIs(symdoc.load(self.path, target), False)
+        self.assertEqual(state(target), before)
+
+    def test_extract_filename(self):
+        cases = [("/home/u/docs/福.sym", u"福"), ("a.b.sym", "a.b"), ("/x/noext", "noext"),
+                 ("/x/.hidden", ".hidden"), (b"/x/bytes.sym", "bytes"), ("", "")]
+        for path, title in cases:
+            with self.subTest(path=path):
+                self.assertEqual(symdoc.extract_filename(path), title)
+
+
+class CryptoScriptTest(unittest.TestCase):
+    def test_console_helpers(self):
+        ns = support.load_script("crypto")
+        path = os.path.join(tempfile.mkdtemp(dir=os.environ["XDG_CACHE_HOME"]), "a.sym")
+        symdoc.save(path, styled_label(), u"福")
+        self.assertTrue(ns["SymFileDigest"](path).startswith("sha256:"))
+        self.assertIs(ns["VerifySymFile"](path), True)
+        with open(path, "rb") as fh:
+            data = fh.read()
+        with open(path, "wb") as fh:
+            fh.write(data.replace(b'"aqLow"', b'"aqHigh"'))
+        self.assertIs(ns["VerifySymFile"](path), False)
+        self.assertIs(ns["VerifySymFile"](path + ".missing"), False)
+
+
+class TempFilesTest(unittest.TestCase):
+    def test_created_private_and_listed(self):
+        before = tempfiles.get_temp_files()
+        a = tempfiles.get_temp_file_name(".bmp")
+        b = tempfiles.get_temp_file_name("png")
+        self.assertNotEqual(a, b)
+        for path in (a, b):
+            self.assertTrue(os.path.isfile(path))
+            self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
+            self.assertEqual(stat.S_IMODE(os.stat(os.path.dirname(path)).st_mode), 0o700)
+        self.assertTrue(a.endswith(".bmp") and b.endswith(".png"))
+        listed = tempfiles.get_temp_files()
+        self.assertIsInstance(listed, list)
+        self.assertEqual(listed, before + [a, b])
+
+    def test_suffix_cannot_escape_the_folder(self):
+        for suffix in ("/../../etc/passwd", "../x", ".a/b", "\x00", None, 5, ".toolongsuffix12345"):
+            with self.subTest(suffix=suffix):
+                path = tempfiles.get_temp_file_name(suffix)
+                folder = os.path.dirname(path)
+                self.assertTrue(os.path.isfile(path))
+                self.assertEqual(os.path.basename(folder), "tmp")
+                self.assertNotIn("..", os.path.basename(path))
+
+
+class VendorTreeTest(unittest.TestCase):
+    def test_structure(self):
+        nodes = vtsymbols.g_SymbolTree.nodes
+        self.assertGreaterEqual(len(nodes), 10)
+        for i in range(len(nodes)):
+            node = vtsymbols.get_parent_node(i)
+            self.assertIsInstance(node.text, str)
+            self.assertTrue(node.chinese)
+            self.assertGreater(len(node.childrens), 0)
+            for j in range(len(node.childrens)):
+                child = vtsymbols.get_child_node(node, j)
+                self.assertTrue(child.text and child.chinese)
+                self.assertEqual(len(child.childrens), 0)
+            self.assertIsNone(vtsymbols.get_child_node(node, len(node.childrens)))
+        self.assertIsNone(vtsymbols.get_parent_node(len(nodes)))
+        self.assertIsNone(vtsymbols.get_parent_node(-1))
+        self.assertIsNone(vtsymbols.get_child_node(None, 0))
+
+    def test_content(self):
+        by_text = dict((n.text, n) for n in vtsymbols.g_SymbolTree.nodes)
+        zodiac = "".join(c.chinese for c in by_text["Zodiac animals"].childrens)
+        self.assertEqual(zodiac, u"鼠牛虎兔龙蛇马羊猴鸡狗猪")
+        self.assertEqual("".join(c.chinese for c in by_text["Five elements"].childrens), u"金木水火土")
+        festivals = [c.chinese for c in by_text["Festivals"].childrens]
+        for name in (u"春节", u"中秋", u"端午", u"元宵"):
+            self.assertIn(name, festivals)
+        self.assertIn(u"囍", [c.chinese for c in by_text["Blessings"].childrens])
+
+    def test_symbols_are_in_the_character_data(self):
+        support.cache_for("unihan")
+        import unihan_data
+        for node in vtsymbols.g_SymbolTree.nodes:
+            for child in node.childrens:
+                for ch in child.chinese:
+                    mandarin, _meaning = unihan_data.char_info(ch)
+                    self.assertTrue(mandarin, u"%s %s" % (child.text, ch))
+
+
+if __name__ == "__main__":
+    unittest.main()
