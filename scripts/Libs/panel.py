@@ -155,10 +155,13 @@ def refresh_control(form, label):
             value = labelstate.get_path(label, path)
         except Exception:
             continue
-        for name, enum_name in buttons:
+        # The matching button first: in an exclusive group that alone clears
+        # the others, and clearing them afterwards is then no change at all.
+        ordered = sorted(buttons, key=lambda b: b[1] != value)
+        for name, enum_name in ordered:
             control = _control(form, name)
-            if control is not None and enum_name == value:
-                count += _write(control, "Checked", True)
+            if control is not None:
+                count += _write(control, "Checked", enum_name == value)
     return count
 
 
