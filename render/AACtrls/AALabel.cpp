@@ -10,10 +10,6 @@ QImage WrapBitmap(TBitmap24& Bitmap) {
     return QImage(Bitmap.ScanLine(0), Bitmap.Width(), Bitmap.Height(), Bitmap.Stride(),
                   QImage::Format_BGR888);
 }
-QImage WrapBitmap(const TBitmap24& Bitmap) {
-    return QImage(Bitmap.ScanLine(0), Bitmap.Width(), Bitmap.Height(), Bitmap.Stride(),
-                  QImage::Format_BGR888);
-}
 
 } // namespace
 

@@ -52,6 +52,14 @@ std::string Join(const std::vector<std::string>& Names) {
     return R;
 }
 
+// Built by appending: GCC 12 reports a false -Wrestrict on "literal" + std::string chains.
+std::string Enclose(std::string_view Open, std::string_view Text, std::string_view Close) {
+    std::string R;
+    R.reserve(Open.size() + Text.size() + Close.size());
+    R.append(Open).append(Text).append(Close);
+    return R;
+}
+
 [[noreturn]] void Fail(std::string_view Path, const std::string& Why) {
     throw EPropertyError(std::string(Path) + ": " + Why);
 }
@@ -62,8 +70,8 @@ std::string Describe(const TPropValue& V) {
         std::string operator()(std::int64_t I) const { return std::to_string(I); }
         std::string operator()(bool B) const { return B ? "true" : "false"; }
         std::string operator()(double D) const { return std::to_string(D); }
-        std::string operator()(const std::string& S) const { return "'" + S + "'"; }
-        std::string operator()(const std::vector<std::string>& L) const { return "[" + Join(L) + "]"; }
+        std::string operator()(const std::string& S) const { return Enclose("'", S, "'"); }
+        std::string operator()(const std::vector<std::string>& L) const { return Enclose("[", Join(L), "]"); }
     } Visitor;
     return std::visit(Visitor, V);
 }
@@ -255,7 +263,7 @@ std::int64_t ToSet(const TPropInfo& Info, const TPropValue& V) {
         int K = 0;
         while (K < Count && Lower(Info.EnumNames[K]) != Lower(N))
             ++K;
-        if (K == Count) Fail(Info.Path, "'" + N + "' is not one of " + Join(Info.EnumNames));
+        if (K == Count) Fail(Info.Path, Enclose("'", N, "' is not one of ") + Join(Info.EnumNames));
         Mask |= std::int64_t(1) << K;
     }
     return Mask;
@@ -672,5 +680,5 @@ TColor ParseColor(std::string_view Text, std::string_view What) {
     const std::string L = Lower(T);
     for (const auto& N : ColorNames)
         if (Lower(N.Name) == L) return N.Value;
-    Fail(What, "'" + std::string(Text) + "' is not a colour (#RRGGBB, a number or a name such as clRed)");
+    Fail(What, Enclose("'", Text, "' is not a colour (#RRGGBB, a number or a name such as clRed)"));
 }

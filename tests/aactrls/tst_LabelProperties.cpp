@@ -1,0 +1,409 @@
+// The label's property table: every path reads back what was written, through the same setters the
+// label's own code uses, and bad paths or values fail with a message naming the path.
+#include "LabelTestUtil.h"
+#include "render/AACtrls/LabelProperties.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+// A readable form of a read value, for comparing against the table.
+QString Show(const TPropValue& V) {
+    struct {
+        QString operator()(std::monostate) const { return "<none>"; }
+        QString operator()(std::int64_t I) const { return QString::number(I); }
+        QString operator()(bool B) const { return B ? "true" : "false"; }
+        QString operator()(double D) const { return QString::number(D); }
+        QString operator()(const std::string& S) const { return QString::fromStdString(S); }
+        QString operator()(const std::vector<std::string>& L) const {
+            QStringList R;
+            for (const auto& S : L)
+                R << QString::fromStdString(S);
+            return "[" + R.join(",") + "]";
+        }
+    } Visitor;
+    return std::visit(Visitor, V);
+}
+
+std::string WritePng(const QString& Name, int W, int H) {
+    QImage I(W, H, QImage::Format_RGB888);
+    I.fill(QColor(200, 10, 10));
+    const QString Path = QDir::tempPath() + "/" + Name;
+    I.save(Path, "PNG");
+    return Path.toStdString();
+}
+
+} // namespace
+
+class TestLabelProperties : public QObject {
+    Q_OBJECT
+private slots:
+    void EveryPathOfTheScriptVocabularyExists() {
+        const char* Paths[] = {"Effect.Quality",
+                               "Effect.Transparent",
+                               "Effect.Layout",
+                               "Effect.Alignment",
+                               "Effect.BackColor",
+                               "Effect.BackGround",
+                               "Effect.BackGroundMode",
+                               "Effect.FontEffect.Alpha",
+                               "Effect.FontEffect.Blur",
+                               "Effect.FontEffect.Angle",
+                               "Effect.FontEffect.Noise",
+                               "Effect.FontEffect.Spray",
+                               "Effect.FontEffect.Outline",
+                               "Effect.FontEffect.HorzMirror",
+                               "Effect.FontEffect.VertMirror",
+                               "Effect.FontEffect.Shadow.Enabled",
+                               "Effect.FontEffect.Shadow.Blur",
+                               "Effect.FontEffect.Shadow.Alpha",
+                               "Effect.FontEffect.Shadow.Color",
+                               "Effect.FontEffect.Shadow.OffsetX",
+                               "Effect.FontEffect.Shadow.OffsetY",
+                               "Effect.FontEffect.Gradual.Enabled",
+                               "Effect.FontEffect.Gradual.Style",
+                               "Effect.FontEffect.Gradual.StartColor",
+                               "Effect.FontEffect.Gradual.EndColor",
+                               "Effect.FontEffect.Texture.Enabled",
+                               "Effect.FontEffect.Texture.Mode",
+                               "Effect.FontEffect.Texture.Picture",
+                               "Caption",
+                               "Font.Name",
+                               "Font.Height",
+                               "Font.Size",
+                               "Font.Color",
+                               "Font.Style",
+                               "Font.Charset",
+                               "AutoSize",
+                               "Border",
+                               "Width",
+                               "Height",
+                               "Left",
+                               "Top",
+                               "Visible",
+                               "Hint",
+                               "Align",
+                               "ParentEffect.ParentColor",
+                               "ParentEffect.ParentFont"};
+        for (const char* P : Paths)
+            QVERIFY2(FindLabelProperty(P), P);
+        QVERIFY(!FindLabelProperty("Effect"));
+        QVERIFY(IsLabelPropertyPrefix("Effect"));
+        QVERIFY(IsLabelPropertyPrefix("Effect.FontEffect.Shadow"));
+        QVERIFY(!IsLabelPropertyPrefix("Effect.Quality"));
+        QVERIFY(!IsLabelPropertyPrefix("Eff"));
+        const auto Shadow = LabelPropertyNames("Effect.FontEffect.Shadow");
+        QCOMPARE(Shadow,
+                 (std::vector<std::string>{"Enabled", "Blur", "Alpha", "Color", "OffsetX", "OffsetY"}));
+        const auto Top = LabelPropertyNames("");
+        QVERIFY(std::find(Top.begin(), Top.end(), "Effect") != Top.end());
+        QVERIFY(std::find(Top.begin(), Top.end(), "Caption") != Top.end());
+        QCOMPARE(LabelPropertyNames("Effect.FontEffect").size(), std::size_t(11));
+    }
+
+    void TextWritesReadBack_data() {
+        QTest::addColumn<QString>("Path");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<QString>("Read");
+        QTest::newRow("enum by name") << "Effect.Quality"
+                                      << "aqHigh"
+                                      << "aqHigh";
+        QTest::newRow("enum by number") << "Effect.Quality"
+                                        << "2"
+                                        << "aqLow";
+        QTest::newRow("enum name ignores case") << "Effect.FontEffect.Gradual.Style"
+                                                << "GSCENTERTOLR"
+                                                << "gsCenterToLR";
+        QTest::newRow("layout") << "Effect.Layout"
+                                << "tlBottom"
+                                << "tlBottom";
+        QTest::newRow("alignment") << "Effect.Alignment"
+                                   << "taCenter"
+                                   << "taCenter";
+        QTest::newRow("background mode") << "Effect.BackGroundMode"
+                                         << "bmTiled"
+                                         << "bmTiled";
+        QTest::newRow("texture mode") << "Effect.FontEffect.Texture.Mode"
+                                      << "3"
+                                      << "tmNormal";
+        QTest::newRow("boolean 1") << "Effect.FontEffect.Outline"
+                                   << "1"
+                                   << "true";
+        QTest::newRow("boolean true") << "Effect.FontEffect.HorzMirror"
+                                      << "True"
+                                      << "true";
+        QTest::newRow("boolean false") << "AutoSize"
+                                       << "false"
+                                       << "false";
+        QTest::newRow("alpha") << "Effect.FontEffect.Alpha"
+                               << "55"
+                               << "55";
+        QTest::newRow("byte keeps its low 8 bits") << "Effect.FontEffect.Alpha"
+                                                   << "300"
+                                                   << "44";
+        QTest::newRow("noise over the full byte") << "Effect.FontEffect.Noise"
+                                                  << "255"
+                                                  << "255";
+        QTest::newRow("angle is 16-bit signed") << "Effect.FontEffect.Angle"
+                                                << "-90"
+                                                << "-90";
+        QTest::newRow("offset is signed 8-bit") << "Effect.FontEffect.Shadow.OffsetX"
+                                                << "-3"
+                                                << "-3";
+        QTest::newRow("offset wraps like a signed byte") << "Effect.FontEffect.Shadow.OffsetY"
+                                                         << "200"
+                                                         << "-56";
+        QTest::newRow("disabled shadow stores its blur") << "Effect.FontEffect.Shadow.Blur"
+                                                         << "12"
+                                                         << "12";
+        QTest::newRow("colour #RRGGBB is stored red-lowest") << "Effect.FontEffect.Shadow.Color"
+                                                             << "#102030" << QString::number(0x302010);
+        QTest::newRow("colour as integer") << "Effect.FontEffect.Gradual.StartColor"
+                                           << "255"
+                                           << "255";
+        QTest::newRow("colour as hex") << "Effect.FontEffect.Gradual.EndColor"
+                                       << "0x00FF00"
+                                       << "65280";
+        QTest::newRow("colour by name") << "Font.Color"
+                                        << "clRed"
+                                        << "255";
+        QTest::newRow("system colour by name") << "Effect.BackColor"
+                                               << "clBtnFace" << QString::number(std::int32_t(clBtnFace));
+        QTest::newRow("system colour as unsigned integer")
+            << "Effect.BackColor"
+            << "2147483653" << QString::number(std::int32_t(clWindow));
+        QTest::newRow("caption is UTF-8 in and out") << "Caption"
+                                                     << "福字"
+                                                     << "福字";
+        QTest::newRow("font name") << "Font.Name"
+                                   << "AR PL UKai CN"
+                                   << "AR PL UKai CN";
+        QTest::newRow("font height") << "Font.Height"
+                                     << "-133"
+                                     << "-133";
+        QTest::newRow("font size in points sets the pixel height") << "Font.Size"
+                                                                   << "72"
+                                                                   << "72";
+        QTest::newRow("font style names") << "Font.Style"
+                                          << "fsBold, fsUnderline"
+                                          << "[fsBold,fsUnderline]";
+        QTest::newRow("font style in brackets") << "Font.Style"
+                                                << "[fsItalic]"
+                                                << "[fsItalic]";
+        QTest::newRow("font style as bit mask") << "Font.Style"
+                                                << "9"
+                                                << "[fsBold,fsStrikeOut]";
+        QTest::newRow("font style empty") << "Font.Style"
+                                          << ""
+                                          << "[]";
+        QTest::newRow("charset") << "Font.Charset"
+                                 << "134"
+                                 << "134";
+        QTest::newRow("border") << "Border"
+                                << "7"
+                                << "7";
+        QTest::newRow("width") << "Width"
+                               << "120"
+                               << "120";
+        QTest::newRow("left") << "Left"
+                              << "-4"
+                              << "-4";
+        QTest::newRow("align") << "Align"
+                               << "alClient"
+                               << "alClient";
+        QTest::newRow("hint") << "Hint"
+                              << "a symbol"
+                              << "a symbol";
+        QTest::newRow("visible") << "Visible"
+                                 << "0"
+                                 << "false";
+        QTest::newRow("parent colour") << "ParentEffect.ParentColor"
+                                       << "0"
+                                       << "false";
+        QTest::newRow("parent font") << "ParentEffect.ParentFont"
+                                     << "false"
+                                     << "false";
+        QTest::newRow("no background picture") << "Effect.BackGround"
+                                               << ""
+                                               << "false";
+    }
+    void TextWritesReadBack() {
+        QFETCH(QString, Path);
+        QFETCH(QString, Text);
+        QFETCH(QString, Read);
+        TAALabel L;
+        SetLabelPropertyFromText(L, Path.toStdString(), Text.toStdString());
+        QCOMPARE(Show(GetLabelProperty(L, Path.toStdString())), Read);
+    }
+
+    void ScriptValuesOfEveryKind_data() {
+        QTest::addColumn<QString>("Path");
+        QTest::addColumn<int>("Case");
+        QTest::addColumn<QString>("Read");
+        QTest::newRow("integer from int64") << "Border" << 0 << "9";
+        QTest::newRow("integer from double rounds half to even") << "Border" << 1 << "2";
+        QTest::newRow("boolean from a non-zero int64") << "Effect.Transparent" << 0 << "true";
+        QTest::newRow("boolean from bool") << "Effect.Transparent" << 2 << "true";
+        QTest::newRow("enum from int64") << "Effect.Quality" << 3 << "aqNone";
+        QTest::newRow("colour from int64") << "Font.Color" << 4 << "16711680";
+        QTest::newRow("set from a list") << "Font.Style" << 5 << "[fsBold,fsItalic]";
+        QTest::newRow("set from a mask") << "Font.Style" << 6 << "[fsUnderline]";
+    }
+    void ScriptValuesOfEveryKind() {
+        QFETCH(QString, Path);
+        QFETCH(int, Case);
+        QFETCH(QString, Read);
+        const TPropValue Values[] = {std::int64_t(9),
+                                     2.5,
+                                     true,
+                                     std::int64_t(3),
+                                     std::int64_t(0xFF0000),
+                                     std::vector<std::string>{"fsItalic", "fsBold"},
+                                     std::int64_t(4)};
+        TAALabel L;
+        SetLabelProperty(L, Path.toStdString(), Values[Case]);
+        QCOMPARE(Show(GetLabelProperty(L, Path.toStdString())), Read);
+    }
+
+    void BadPathsAndValuesNameThePath_data() {
+        QTest::addColumn<QString>("Path");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<QString>("Message");
+        QTest::newRow("unknown path") << "Effect.FontEffect.Shadow.Blurr"
+                                      << "1"
+                                      << "no such property";
+        QTest::newRow("an object is not a value") << "Effect.FontEffect"
+                                                  << "1"
+                                                  << "is an object";
+        QTest::newRow("unknown enum name") << "Effect.Quality"
+                                           << "aqUltra"
+                                           << "aqHigh, aqNormal, aqLow, aqNone";
+        QTest::newRow("enum number out of range") << "Effect.Layout"
+                                                  << "3"
+                                                  << "tlTop";
+        QTest::newRow("integer expected") << "Effect.FontEffect.Alpha"
+                                          << "lots"
+                                          << "integer";
+        QTest::newRow("integer beyond 32 bits") << "Border"
+                                                << "99999999999"
+                                                << "32-bit";
+        QTest::newRow("boolean expected") << "AutoSize"
+                                          << "maybe"
+                                          << "boolean";
+        QTest::newRow("colour expected") << "Font.Color"
+                                         << "#12345"
+                                         << "not a colour";
+        QTest::newRow("unknown colour name") << "Font.Color"
+                                             << "clPlaid"
+                                             << "not a colour";
+        QTest::newRow("unknown set member") << "Font.Style"
+                                            << "fsBold,fsShadow"
+                                            << "fsShadow";
+        QTest::newRow("set mask too large") << "Font.Style"
+                                            << "16"
+                                            << "not a set";
+    }
+    void BadPathsAndValuesNameThePath() {
+        QFETCH(QString, Path);
+        QFETCH(QString, Text);
+        QFETCH(QString, Message);
+        TAALabel L;
+        QString Got;
+        try {
+            SetLabelPropertyFromText(L, Path.toStdString(), Text.toStdString());
+        } catch (const EPropertyError& E) {
+            Got = QString::fromUtf8(E.what());
+        }
+        QVERIFY2(Got.startsWith(Path + ":"), qPrintable(Got));
+        QVERIFY2(Got.contains(Message), qPrintable(Got));
+    }
+
+    void ReadingAnUnknownPathFails() {
+        TAALabel L;
+        QVERIFY_THROWS_EXCEPTION(EPropertyError, GetLabelProperty(L, "Font.Weight"));
+    }
+
+    void DefaultsReadAsTheModelSays() {
+        TAALabel L;
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.Quality")), QString("aqNormal"));
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.BackGroundMode")), QString("bmCenter"));
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.FontEffect.Alpha")), QString("100"));
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.FontEffect.Shadow.Blur")), QString("80"));
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.FontEffect.Shadow.Color")), QString::number(0x444444));
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.FontEffect.Gradual.StartColor")),
+                 QString::number(0xFFFFFF));
+        QCOMPARE(Show(GetLabelProperty(L, "AutoSize")), QString("true"));
+        QCOMPARE(Show(GetLabelProperty(L, "Width")), QString("46"));
+        QCOMPARE(Show(GetLabelProperty(L, "Height")), QString("12"));
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.FontEffect.Texture.Picture")), QString("false"));
+        QCOMPARE(Show(GetLabelProperty(L, "Font.Style")), QString("[]"));
+    }
+
+    void FontSizeAndHeightConvertAt96Dpi() {
+        TAALabel L;
+        SetLabelProperty(L, "Font.Size", std::int64_t(10));
+        QCOMPARE(L.Font().Height, -13); // 13.33 rounds to 13
+        SetLabelProperty(L, "Font.Height", std::int64_t(-133));
+        QCOMPARE(Show(GetLabelProperty(L, "Font.Size")), QString("100")); // 99.75
+        SetLabelProperty(L, "Font.Height", std::int64_t(-2));
+        QCOMPARE(Show(GetLabelProperty(L, "Font.Size")), QString("2")); // 1.5, half to even
+    }
+
+    void PicturesLoadFromFilesAndFailuresChangeNothing() {
+        TAALabel L;
+        L.SetFont(TestFont());
+        L.SetCaption(u"Ab");
+        L.Paint();
+        const std::string Good = WritePng("glyphora-prop-texture.png", 6, 4);
+        SetLabelPropertyFromText(L, "Effect.FontEffect.Texture.Picture", Good);
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.FontEffect.Texture.Picture")), QString("true"));
+        QCOMPARE(L.Renderer().Effect().Texture().Picture().Graphic()->Width(), 6);
+
+        const std::string Missing = QDir::tempPath().toStdString() + "/glyphora-no-such-picture.png";
+        const int Before = L.RenderCount();
+        QString Got;
+        try {
+            SetLabelPropertyFromText(L, "Effect.BackGround", Missing);
+        } catch (const EFileError& E) {
+            Got = QString::fromUtf8(E.what());
+        }
+        QVERIFY2(Got.contains(QString::fromStdString(Missing)), qPrintable(Got));
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.BackGround")), QString("false"));
+        QCOMPARE(L.RenderCount(), Before);
+
+        // Loading a background always re-renders; "" clears it (and re-renders again).
+        SetLabelPropertyFromText(L, "Effect.BackGround", Good);
+        QCOMPARE(L.RenderCount(), Before + 1);
+        SetLabelPropertyFromText(L, "Effect.BackGround", "");
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.BackGround")), QString("false"));
+        QCOMPARE(L.RenderCount(), Before + 2);
+        std::remove(Good.c_str());
+    }
+
+    void WritesKeepTheModelsChangeSemantics() {
+        TAALabel L;
+        L.SetFont(TestFont());
+        L.SetCaption(u"Ab");
+        L.SetAutoSize(false);
+        L.Paint();
+        const int Start = L.RenderCount();
+        SetLabelPropertyFromText(L, "Effect.FontEffect.Shadow.Blur", "10"); // shadow off: no render
+        QCOMPARE(L.RenderCount(), Start);
+        SetLabelPropertyFromText(L, "Effect.FontEffect.Shadow.Enabled", "1");
+        QCOMPARE(L.RenderCount(), Start + 1);
+        SetLabelPropertyFromText(L, "Effect.FontEffect.Shadow.Enabled", "true"); // same value
+        QCOMPARE(L.RenderCount(), Start + 1);
+        SetLabelPropertyFromText(L, "Caption", "Ab"); // the caption always renders
+        QCOMPARE(L.RenderCount(), Start + 2);
+        SetLabelPropertyFromText(L, "Effect.Quality", "aqHigh");
+        QCOMPARE(L.Renderer().Mask().Scale(), 4);
+        QCOMPARE(L.RenderCount(), Start + 3);
+        SetLabelPropertyFromText(L, "Font.Name", "DejaVu Sans"); // unchanged font: no render
+        QCOMPARE(L.RenderCount(), Start + 3);
+    }
+};
+
+GLYPHORA_QTEST_MAIN(TestLabelProperties)
+#include "tst_LabelProperties.moc"
