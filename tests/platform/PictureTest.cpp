@@ -1,0 +1,248 @@
+// Picture loading: the three formats by content, the BMP variants, and the failures.
+#include "platform/Picture.h"
+
+#include "TestFiles.h"
+#include "platform/ImageLimits.h"
+
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
+
+namespace {
+// B, G, R, A of a loaded pixel.
+std::array<int, 4> Px(const TPicture& P, int X, int Y) {
+    const std::uint8_t* S = P.Graphic()->Image.ScanLine(Y) + 4 * X;
+    return {S[0], S[1], S[2], S[3]};
+}
+
+void Put(std::string& S, std::uint32_t V, int Bytes) {
+    for (int i = 0; i < Bytes; ++i)
+        S += char((V >> (8 * i)) & 0xFF);
+}
+
+// A 3 x 2 picture: top row red, green, blue; bottom row white, black, grey (128).
+const std::uint32_t Colors[2][3] = {{0xFF0000, 0x00FF00, 0x0000FF},
+                                    {0xFFFFFF, 0x000000, 0x808080}}; // 0xRRGGBB
+
+// An uncompressed BMP of that picture at the given depth (palette for 1/4/8 bits).
+std::string MakeBmp(int Bpp, bool TopDown) {
+    std::vector<std::uint32_t> Palette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080};
+    if (Bpp == 1) Palette = {0x000000, 0xFFFFFF};
+    const int W = 3, H = 2;
+    const int RowBytes = ((W * Bpp + 31) / 32) * 4;
+    std::string Pixels;
+    for (int r = 0; r < H; ++r) {
+        const int y = TopDown ? r : H - 1 - r;
+        std::string Row(std::size_t(RowBytes), '\0');
+        for (int x = 0; x < W; ++x) {
+            const std::uint32_t C = Colors[y][x];
+            if (Bpp <= 8) {
+                int Index = 0;
+                if (Bpp == 1)
+                    Index = (C == 0xFFFFFF || C == 0xFF0000 || C == 0x00FF00 || C == 0x0000FF) ? 1 : 0;
+                else
+                    Index = int(std::find(Palette.begin(), Palette.end(), C) - Palette.begin());
+                const int Bit = x * Bpp;
+                Row[Bit / 8] = char(std::uint8_t(Row[Bit / 8]) | (Index << (8 - Bpp - Bit % 8)));
+            } else {
+                const int B = Bpp / 8;
+                Row[x * B] = char(C & 0xFF), Row[x * B + 1] = char((C >> 8) & 0xFF),
+                        Row[x * B + 2] = char(C >> 16);
+                if (B == 4) Row[x * B + 3] = char(x == 2 && y == 1 ? 0 : 255); // one transparent pixel
+            }
+        }
+        Pixels += Row;
+    }
+    // Palette entries are B, G, R, 0: 0xRRGGBB stored little-endian.
+    std::string Pal;
+    if (Bpp <= 8)
+        for (std::uint32_t C : Palette)
+            Put(Pal, C, 4);
+    std::string S = "BM";
+    Put(S, 54 + std::uint32_t(Pal.size() + Pixels.size()), 4);
+    Put(S, 0, 4);
+    Put(S, 54 + std::uint32_t(Pal.size()), 4);
+    Put(S, 40, 4);
+    Put(S, W, 4);
+    Put(S, std::uint32_t(TopDown ? -H : H), 4);
+    Put(S, 1, 2);
+    Put(S, std::uint32_t(Bpp), 2);
+    Put(S, 0, 4);
+    Put(S, std::uint32_t(Pixels.size()), 4);
+    Put(S, 2835, 4);
+    Put(S, 2835, 4);
+    Put(S, Bpp <= 8 ? std::uint32_t(Palette.size()) : 0, 4);
+    Put(S, 0, 4);
+    return S + Pal + Pixels;
+}
+
+struct TBmpCase {
+    const char* Name;
+    int Bpp;
+    bool TopDown;
+};
+} // namespace
+
+class BmpLoading : public testing::TestWithParam<TBmpCase> {};
+
+TEST_P(BmpLoading, DecodesEveryPixel) {
+    const TBmpCase C = GetParam();
+    TScratchDir Dir;
+    Dir.Write("p.bmp", MakeBmp(C.Bpp, C.TopDown));
+    TPicture P;
+    P.LoadFromFile(Dir.File("p.bmp"));
+    ASSERT_FALSE(P.Empty());
+    EXPECT_EQ(P.Graphic()->Kind, TGraphicKind::gkBitmap);
+    ASSERT_EQ(P.Graphic()->Width(), 3);
+    ASSERT_EQ(P.Graphic()->Height(), 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            std::uint32_t C0 = Colors[y][x];
+            if (C.Bpp == 1) C0 = (C0 == 0x000000 || C0 == 0x808080) ? 0 : 0xFFFFFF;
+            const auto Got = Px(P, x, y);
+            EXPECT_EQ(Got[2], int(C0 >> 16)) << x << "," << y;
+            EXPECT_EQ(Got[1], int((C0 >> 8) & 0xFF)) << x << "," << y;
+            EXPECT_EQ(Got[0], int(C0 & 0xFF)) << x << "," << y;
+        }
+    if (C.Bpp == 32) {
+        EXPECT_TRUE(P.Graphic()->HasAlpha);
+        EXPECT_EQ(Px(P, 2, 1)[3], 0);
+    } else {
+        EXPECT_FALSE(P.Graphic()->HasAlpha);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, BmpLoading,
+                         testing::Values(TBmpCase{"mono", 1, false}, TBmpCase{"bits4", 4, false},
+                                         TBmpCase{"bits8", 8, false}, TBmpCase{"bits24", 24, false},
+                                         TBmpCase{"bits24_topdown", 24, true}, TBmpCase{"bits32", 32, false},
+                                         TBmpCase{"bits8_topdown", 8, true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(PictureLoading, PngWithAlpha) {
+    TScratchDir Dir;
+    png_image Image;
+    std::memset(&Image, 0, sizeof Image);
+    Image.version = PNG_IMAGE_VERSION;
+    Image.width = 2;
+    Image.height = 1;
+    Image.format = PNG_FORMAT_RGBA;
+    const std::uint8_t Pixels[8] = {255, 0, 0, 255, 0, 0, 255, 64};
+    ASSERT_TRUE(png_image_write_to_file(&Image, Dir.File("p.png").c_str(), 0, Pixels, 0, nullptr));
+    TPicture P;
+    P.LoadFromFile(Dir.File("p.png"));
+    EXPECT_EQ(P.Graphic()->Kind, TGraphicKind::gkPng);
+    EXPECT_TRUE(P.Graphic()->HasAlpha);
+    EXPECT_EQ(Px(P, 0, 0), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(Px(P, 1, 0), (std::array<int, 4>{255, 0, 0, 64}));
+}
+
+TEST(PictureLoading, JpegByContentWhateverTheName) {
+    TScratchDir Dir;
+    const std::string File = Dir.File("photo.png"); // misnamed on purpose
+    {
+        jpeg_compress_struct Info;
+        jpeg_error_mgr Err;
+        Info.err = jpeg_std_error(&Err);
+        jpeg_create_compress(&Info);
+        FILE* Out = std::fopen(File.c_str(), "wb");
+        ASSERT_NE(Out, nullptr);
+        jpeg_stdio_dest(&Info, Out);
+        Info.image_width = 16;
+        Info.image_height = 8;
+        Info.input_components = 3;
+        Info.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&Info);
+        jpeg_set_quality(&Info, 95, TRUE);
+        jpeg_start_compress(&Info, TRUE);
+        std::vector<std::uint8_t> Row(16 * 3);
+        for (int x = 0; x < 16; ++x)
+            Row[x * 3] = 200, Row[x * 3 + 1] = 40, Row[x * 3 + 2] = 90;
+        while (Info.next_scanline < Info.image_height) {
+            JSAMPROW R = Row.data();
+            jpeg_write_scanlines(&Info, &R, 1);
+        }
+        jpeg_finish_compress(&Info);
+        jpeg_destroy_compress(&Info);
+        std::fclose(Out);
+    }
+    TPicture P;
+    P.LoadFromFile(File);
+    EXPECT_EQ(P.Graphic()->Kind, TGraphicKind::gkJpeg);
+    EXPECT_EQ(P.Graphic()->Width(), 16);
+    const auto C = Px(P, 5, 5);
+    EXPECT_NEAR(C[2], 200, 4);
+    EXPECT_NEAR(C[1], 40, 4);
+    EXPECT_NEAR(C[0], 90, 4);
+    EXPECT_EQ(C[3], 255);
+}
+
+TEST(PictureLoading, BadFilesFailNamingTheFileAndLeaveTheHolderAlone) {
+    TScratchDir Dir;
+    Dir.Write("notes.txt", "just some text, not a picture");
+    const std::string Png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(40, 'x');
+    Dir.Write("broken.png", Png);
+    std::string Bmp = MakeBmp(24, false);
+    Dir.Write("short.bmp", Bmp.substr(0, Bmp.size() - 10));
+    Dir.Write("empty.bmp", "");
+
+    TPicture P;
+    Dir.Write("good.bmp", MakeBmp(8, false));
+    P.LoadFromFile(Dir.File("good.bmp"));
+    const auto Before = P.Graphic();
+    int Notices = 0;
+    P.OnChange = [&](TPicture*) { ++Notices; };
+    for (const char* Name : {"missing.png", "notes.txt", "broken.png", "short.bmp", "empty.bmp"}) {
+        try {
+            P.LoadFromFile(Dir.File(Name));
+            ADD_FAILURE() << Name << " loaded";
+        } catch (const EFileError& E) {
+            EXPECT_NE(std::string(E.what()).find(Name), std::string::npos) << E.what();
+        }
+    }
+    EXPECT_EQ(P.Graphic(), Before);
+    EXPECT_EQ(Notices, 0);
+}
+
+TEST(PictureLoading, HugeDimensionsAreRefusedFromTheHeader) {
+    TScratchDir Dir;
+    // A BMP header claiming 40000 x 40000 pixels over a few bytes of data.
+    std::string Bmp = MakeBmp(24, false);
+    for (int i = 0; i < 4; ++i)
+        Bmp[18 + i] = char((40000 >> (8 * i)) & 0xFF), Bmp[22 + i] = Bmp[18 + i];
+    Dir.Write("huge.bmp", Bmp);
+    // A PNG whose IHDR says 100000 x 100000 (valid CRC), with no image data after it.
+    std::string Ihdr = "IHDR";
+    for (int k = 0; k < 2; ++k)
+        for (int i = 3; i >= 0; --i)
+            Ihdr += char((100000 >> (8 * i)) & 0xFF);
+    Ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+    const uLong Crc = crc32(0, reinterpret_cast<const Bytef*>(Ihdr.data()), uInt(Ihdr.size()));
+    std::string Png("\x89PNG\r\n\x1A\n\x00\x00\x00\x0D", 12);
+    Png += Ihdr;
+    for (int i = 3; i >= 0; --i)
+        Png += char((Crc >> (8 * i)) & 0xFF);
+    const uLong IdatCrc = crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4); // an empty data chunk
+    Png += std::string("\0\0\0\0IDAT", 8);
+    for (int i = 3; i >= 0; --i)
+        Png += char((IdatCrc >> (8 * i)) & 0xFF);
+    Dir.Write("huge.png", Png);
+    TPicture P;
+    EXPECT_THROW(P.LoadFromFile(Dir.File("huge.bmp")), EResourceLimit);
+    EXPECT_THROW(P.LoadFromFile(Dir.File("huge.png")), EResourceLimit);
+    EXPECT_TRUE(P.Empty());
+}
+
+TEST(PictureLoading, SavedBmpReadsBack) {
+    TScratchDir Dir;
+    TBitmap24 B(5, 3);
+    B.SetPixel(4, 2, 0x336699);
+    B.SaveToBMP(Dir.File("round.bmp"));
+    TPicture P;
+    P.LoadFromFile(Dir.File("round.bmp"));
+    EXPECT_EQ(Px(P, 4, 2), (std::array<int, 4>{0x33, 0x66, 0x99, 255}));
+    EXPECT_EQ(Px(P, 0, 0), (std::array<int, 4>{0, 0, 0, 255}));
+}
