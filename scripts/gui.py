@@ -3,7 +3,6 @@
 # connects them to the host (the spam module and MainForm).
 # Keep this file ASCII: it is stored scrambled byte by byte.
 
-import sys
 import traceback
 
 import dictionary

@@ -6,8 +6,6 @@ lines starting with ``#`` are comments.
 
 import re
 
-from pinyin_marks import numbered_to_marked
-
 _LINE = re.compile(r"^(\S+) (\S+) \[([^\]]*)\] /(.*)/\s*$")
 
 
@@ -52,6 +50,3 @@ def check_file(path, minimum=10000):
     except (OSError, UnicodeDecodeError):
         return False
     return good > minimum and bad * 20 < good
-
-
-__all__ = ["parse_line", "read_entries", "check_file", "numbered_to_marked"]

@@ -42,11 +42,30 @@ def normalize(text):
     return " ".join(words)
 
 
+_PLAIN = re.compile(r"^[a-z][a-z ]*$")
+
+
+def _normalize_plain(low):
+    """normalize() for text of lower-case letters and single spaces (most glosses)."""
+    words = low.split()
+    while words and words[0] + " " in _LEADING and len(words) > 1:
+        words = words[1:]
+    while len(words) > 1 and words[-1] in _TRAILING:
+        words = words[:-1]
+    return " ".join(words)
+
+
 def gloss_terms(gloss):
     """Normalised sub-glosses of one gloss; references and remarks give none."""
     out = []
     for part in gloss.split(";"):
-        low = _PAREN.sub(" ", part.lower()).strip()
+        low = part.lower().strip()
+        if _PLAIN.match(low):
+            if not low.startswith(_SKIP_PREFIXES):
+                out.append(_normalize_plain(low))
+            continue
+        if "(" in low:
+            low = _PAREN.sub(" ", low).strip()
         if not low or low.startswith(_SKIP_PREFIXES) or low.startswith("u+"):
             continue
         norm = normalize(part)
@@ -80,11 +99,14 @@ def word_weights(word, chars):
     character), the frequency class the largest (1 is most frequent).
     """
     rarity, pinlu, kfreq = 0, None, 0
+    unknown = (None, 0, 6)
     for ch in word:
-        gb0, count, freq = chars.get(ch, (None, 0, 6))
-        rarity += char_rarity(gb0)
-        pinlu = count if pinlu is None else min(pinlu, count)
-        kfreq = max(kfreq, freq or 6)
+        gb0, count, freq = chars.get(ch, unknown)
+        rarity += RARITY_OTHER if gb0 is None else (RARITY_LEVEL1 if gb0 < 5600 else RARITY_LEVEL2)
+        if pinlu is None or count < pinlu:
+            pinlu = count
+        if (freq or 6) > kfreq:
+            kfreq = freq or 6
     return rarity, pinlu or 0, kfreq
 
 

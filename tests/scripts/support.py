@@ -72,10 +72,11 @@ def cache_for(source):
     if folder is None:
         folder = _dirs[source] = os.path.join(_root, "data-" + source)
         os.makedirs(folder)
-        start = time.time()
+        start, cpu = time.time(), time.process_time()
         unihan_data.configure(folder, None, cedict)
         unihan_data.connection()
-        print("\n[figure] cold cache build (%s): %.2f s" % (source, time.time() - start))
+        print("\n[figure] cold cache build (%s): %.2f s wall, %.2f s CPU"
+              % (source, time.time() - start, time.process_time() - cpu))
     unihan_data.configure(folder, None, cedict)
     return folder
 

@@ -131,13 +131,14 @@ class BuildTimeFigures(unittest.TestCase):
     def test_print_build_and_open_times(self):
         import tempfile
         folder = tempfile.mkdtemp(dir=os.environ["XDG_CACHE_HOME"])
-        start = time.time()
+        start, cpu = time.time(), time.process_time()
         unihan_data.open_database(folder, None, None).close()
-        cold = time.time() - start
+        cold, cold_cpu = time.time() - start, time.process_time() - cpu
         start = time.time()
         unihan_data.open_database(folder, None, None).close()
         warm = time.time() - start
-        print("\n[figure] cache build (Unihan only): %.2f s, warm open: %.3f s" % (cold, warm))
+        print("\n[figure] cache build (Unihan only): %.2f s wall, %.2f s CPU; warm open: %.3f s"
+              % (cold, cold_cpu, warm))
 
 
 if __name__ == "__main__":
