@@ -1,0 +1,6 @@
+// The application shell's logging category.
+#pragma once
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcApp)

@@ -1,0 +1,141 @@
+// The single-instance guard (a per-user local socket whose peers are checked), the light skin and the
+// script keys.
+#include "app/DataModule.h"
+
+#include "app/AppLog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QWidget>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr qint64 MaxCommandLineBytes = 64 * 1024;
+
+// The uid at the other end of a connected local socket, or -1 when the system cannot tell.
+long long PeerUid(qintptr Descriptor) {
+    ucred Credentials{};
+    socklen_t Length = sizeof Credentials;
+    if (getsockopt(static_cast<int>(Descriptor), SOL_SOCKET, SO_PEERCRED, &Credentials, &Length) != 0)
+        return -1;
+    return static_cast<long long>(Credentials.uid);
+}
+
+// A folder only this user can enter: a real directory (not a link), owned by us, mode 0700.
+bool IsPrivateFolder(const QByteArray& Path) {
+    struct stat Info {};
+    return lstat(Path.constData(), &Info) == 0 && S_ISDIR(Info.st_mode) && Info.st_uid == getuid() &&
+           (Info.st_mode & 077) == 0;
+}
+} // namespace
+
+TDataModule1::TDataModule1(QObject* Parent) : QObject(Parent) {
+    setObjectName("DataModule1");
+}
+
+TDataModule1::~TDataModule1() {
+    if (FServer) FServer->close();
+}
+
+QString TDataModule1::InstanceSocketPath() {
+    const QString Uid = QString::number(getuid());
+    QByteArray Folder = qgetenv("XDG_RUNTIME_DIR");
+    if (Folder.isEmpty() || !IsPrivateFolder(Folder)) {
+        Folder = QFile::encodeName(QDir::tempPath() + "/glyphora-" + Uid);
+        mkdir(Folder.constData(), 0700);
+        if (!IsPrivateFolder(Folder)) {
+            // Someone else holds that name: fall back to a folder in the home directory.
+            Folder = QFile::encodeName(QDir::homePath() + "/.glyphora-" + Uid);
+            mkdir(Folder.constData(), 0700);
+        }
+    }
+    return QFile::decodeName(Folder) + "/glyphora-" + Uid + ".instance";
+}
+
+bool TDataModule1::ActivateInstance(const QStringList& Arguments) {
+    const QString Path = InstanceSocketPath();
+    {
+        QLocalSocket Running;
+        Running.connectToServer(Path);
+        if (Running.waitForConnected(1000) && PeerUid(Running.socketDescriptor()) == getuid()) {
+            Running.write(Arguments.join(QChar(0)).toUtf8().left(MaxCommandLineBytes));
+            Running.flush();
+            Running.waitForBytesWritten(1000);
+            Running.disconnectFromServer();
+            if (Running.state() != QLocalSocket::UnconnectedState) Running.waitForDisconnected(1000);
+            qCInfo(lcApp) << "another instance runs; command line handed over";
+            return false;
+        }
+    }
+    // Nobody answers: a socket file left by a crashed instance is stale.
+    QLocalServer::removeServer(Path);
+    FServer = std::make_unique<QLocalServer>();
+    FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(FServer.get(), &QLocalServer::newConnection, this, &TDataModule1::AcceptConnection);
+    if (!FServer->listen(Path)) qCWarning(lcApp) << "instance guard unavailable:" << FServer->errorString();
+    return true;
+}
+
+void TDataModule1::AcceptConnection() {
+    while (QLocalSocket* Peer = FServer->nextPendingConnection()) {
+        connect(Peer, &QLocalSocket::disconnected, Peer, &QObject::deleteLater);
+        if (PeerUid(Peer->socketDescriptor()) != getuid()) {
+            qCWarning(lcApp) << "refused an instance connection from another user";
+            Peer->abort();
+            continue;
+        }
+        auto* Received = new QByteArray;
+        connect(Peer, &QLocalSocket::readyRead, Peer, [Peer, Received] {
+            Received->append(Peer->readAll());
+            if (Received->size() > MaxCommandLineBytes) Peer->abort();
+        });
+        connect(Peer, &QLocalSocket::disconnected, this, [this, Peer, Received] {
+            Received->append(Peer->readAll());
+            const QStringList Arguments =
+                QString::fromUtf8(Received->left(MaxCommandLineBytes)).split(QChar(0));
+            delete Received;
+            qCInfo(lcApp) << "activated by another start";
+            emit InstanceActivated(Arguments);
+        });
+    }
+}
+
+void TDataModule1::ApplySkin() {
+    if (QStyle* Fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(Fusion);
+    QPalette Pal;
+    const QColor Face = FButtonFace;
+    Pal.setColor(QPalette::Window, Face);
+    Pal.setColor(QPalette::Button, Face);
+    Pal.setColor(QPalette::WindowText, Qt::black);
+    Pal.setColor(QPalette::ButtonText, Qt::black);
+    Pal.setColor(QPalette::Text, Qt::black);
+    Pal.setColor(QPalette::Base, Qt::white);
+    Pal.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF6, 0xF0));
+    Pal.setColor(QPalette::Light, Qt::white);
+    Pal.setColor(QPalette::Midlight, Face.lighter(108));
+    Pal.setColor(QPalette::Mid, Face.darker(130));
+    Pal.setColor(QPalette::Dark, Face.darker(160));
+    Pal.setColor(QPalette::Shadow, QColor(0x71, 0x6F, 0x64));
+    Pal.setColor(QPalette::Highlight, QColor(0x31, 0x6A, 0xC5));
+    Pal.setColor(QPalette::HighlightedText, Qt::white);
+    Pal.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
+    Pal.setColor(QPalette::ToolTipText, Qt::black);
+    Pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xAC, 0xA8, 0x99));
+    Pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0xAC, 0xA8, 0x99));
+    Pal.setColor(QPalette::Disabled, QPalette::Text, QColor(0xAC, 0xA8, 0x99));
+    QApplication::setPalette(Pal);
+    QFont Font("DejaVu Sans");
+    Font.setPixelSize(11);
+    QApplication::setFont(Font);
+}
+
+void TDataModule1::ApplySkinTo(QWidget& Window) {
+    Window.setPalette(QApplication::palette());
+    Window.update();
+}

@@ -1,0 +1,49 @@
+// TDataModule1: what the whole application shares: the single-instance guard, the skin and the keys
+// of the script files.
+#pragma once
+
+#include "scripting/ScriptLoader.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+class QWidget;
+
+class TDataModule1 : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataModule1(QObject* Parent = nullptr);
+    ~TDataModule1() override;
+
+    // Claims the per-user instance slot. False when another instance of this user already runs: its
+    // command line has then been handed over (the running instance brings its window to the front)
+    // and this process should end with exit code 0.
+    bool ActivateInstance(const QStringList& Arguments);
+    // The socket path of this user's instance slot.
+    static QString InstanceSocketPath();
+
+    // The script files' keys.
+    const TScriptSettings& ScriptSettings() const { return FScriptSettings; }
+    const std::string& ScriptKey() const { return FScriptSettings.ScriptKey; }
+
+    // The skin: one light theme for every window of the program.
+    void ApplySkin();
+    // Re-applies the skin to one window (after its layout changed).
+    void ApplySkinTo(QWidget& Window);
+    // The skin's button face: what the frame and its bars are painted with.
+    QColor ButtonFace() const { return FButtonFace; }
+
+signals:
+    // Another start of the program asked to be shown instead; Arguments are its command line.
+    void InstanceActivated(const QStringList& Arguments);
+
+private:
+    void AcceptConnection();
+
+    std::unique_ptr<QLocalServer> FServer;
+    TScriptSettings FScriptSettings;
+    QColor FButtonFace{0xEC, 0xE9, 0xD8};
+};

@@ -1,0 +1,115 @@
+// Program entry of the designer and its start-up and shutdown order.
+#include "app/Designer.h"
+
+#include "app/AppLog.h"
+#include "app/DataModule.h"
+#include "app/Glyphora.h"
+#include "app/HiddenForms.h"
+#include "browse/DictTree.h"
+#include "render/AACtrls/AALabel.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace {
+bool DialogsWanted() {
+    if (qEnvironmentVariable("GLYPHORA_NO_DIALOGS") == "1") return false;
+    return QGuiApplication::platformName() != "offscreen" &&
+           qEnvironmentVariable("QT_QPA_PLATFORM") != "offscreen";
+}
+
+void Fail(const QString& Message, bool Dialogs) {
+    std::fprintf(stderr, "glyphora: %s\n", Message.toLocal8Bit().constData());
+    if (Dialogs) QMessageBox::critical(nullptr, "Error", Message);
+}
+
+QJsonObject RectOf(const TfrmGlyphora& Window, const QWidget* Part) {
+    const QPoint At = Part->mapTo(&Window, QPoint(0, 0));
+    return {{"x", At.x()},
+            {"y", At.y()},
+            {"width", Part->width()},
+            {"height", Part->height()},
+            {"visible", Part->isVisible()}};
+}
+
+void SaveScreenshot(TfrmGlyphora& Window, const QString& FileName) {
+    Window.grab().save(FileName, "PNG");
+    QJsonObject Parts{
+        {"window", RectOf(Window, &Window)},           {"preview", RectOf(Window, Window.ScrollBox())},
+        {"label", RectOf(Window, Window.Label())},     {"tree", RectOf(Window, Window.DictTree())},
+        {"treeRows", Window.DictModel()->RootCount()}, {"caption", Window.windowTitle()}};
+    QFile Json(FileName + ".json");
+    if (Json.open(QIODevice::WriteOnly)) Json.write(QJsonDocument(Parts).toJson());
+}
+} // namespace
+
+int RunDesigner(int argc, char** argv) {
+    QElapsedTimer Clock;
+    Clock.start();
+    QApplication App(argc, argv);
+    QApplication::setApplicationName("Glyphora");
+    const bool Dialogs = DialogsWanted();
+
+    TDataModule1 DataModule1;
+    if (!DataModule1.ActivateInstance(QApplication::arguments())) return 0;
+    DataModule1.ApplySkin();
+
+    TDesignerOptions Options;
+    Options.ProgramFolder = qEnvironmentVariable("GLYPHORA_PROGRAM_FOLDER").toStdString();
+    Options.Dialogs = Dialogs;
+    std::unique_ptr<TfrmGlyphora> frmGlyphora;
+    try {
+        frmGlyphora = std::make_unique<TfrmGlyphora>(DataModule1, Options);
+        frmGlyphora->Loaded();
+        frmGlyphora->FormCreate();
+    } catch (const std::exception& E) {
+        Fail(QString::fromUtf8(E.what()), Dialogs);
+        return 1;
+    }
+    QObject::connect(&DataModule1, &TDataModule1::InstanceActivated, frmGlyphora.get(), [&frmGlyphora] {
+        frmGlyphora->setWindowState(frmGlyphora->windowState() & ~Qt::WindowMinimized);
+        frmGlyphora->show();
+        frmGlyphora->raise();
+        frmGlyphora->activateWindow();
+    });
+
+    QCoreApplication::processEvents();
+    auto frmEpsPrint = std::make_unique<TfrmEpsPrint>();
+    QCoreApplication::processEvents();
+    auto frmEpsOutline = std::make_unique<TfrmEpsOutline>();
+    QCoreApplication::processEvents();
+    auto frmTextInsert = std::make_unique<TfrmTextInsert>(frmGlyphora.get());
+
+    const QString Screenshot = qEnvironmentVariable("GLYPHORA_SCREENSHOT");
+    const bool ExitAfterPaint = qEnvironmentVariable("GLYPHORA_EXIT_AFTER_FIRST_PAINT") == "1";
+    const int ExitDelay = qEnvironmentVariableIntValue("GLYPHORA_EXIT_DELAY_MS");
+    frmGlyphora->OnFirstPaint = [&] {
+        std::printf("first-paint %.3f\n", static_cast<double>(Clock.nsecsElapsed()) / 1e9);
+        std::fflush(stdout);
+        if (!Screenshot.isEmpty()) SaveScreenshot(*frmGlyphora, Screenshot);
+        if (!Screenshot.isEmpty() || ExitAfterPaint)
+            QTimer::singleShot(ExitDelay, frmGlyphora.get(), [&] { frmGlyphora->close(); });
+    };
+
+    frmGlyphora->show();
+    const int Code = QApplication::exec();
+    try {
+        frmGlyphora->FormDestroy();
+    } catch (const std::exception& E) {
+        Fail(QString::fromUtf8(E.what()), Dialogs);
+    }
+    frmTextInsert.reset();
+    frmEpsOutline.reset();
+    frmEpsPrint.reset();
+    frmGlyphora.reset();
+    return Code;
+}

@@ -1,0 +1,15 @@
+// The designer program: single instance, data module, main window, hidden windows, message loop.
+#pragma once
+
+// Runs the designer until its main window closes; returns the process exit code (0 after a normal
+// close or when another instance was activated instead, 1 when start-up failed).
+//
+// Environment:
+//   GLYPHORA_PROGRAM_FOLDER   take the scripts and Libs/ from this folder instead of the program's
+//   GLYPHORA_NO_DIALOGS=1     report errors on stderr instead of message boxes (also on the
+//                             offscreen platform)
+//   GLYPHORA_SCREENSHOT=FILE  after the first painted preview save the window as FILE (PNG) and the
+//                             geometry of its parts as FILE.json, then close
+//   GLYPHORA_EXIT_AFTER_FIRST_PAINT=1   close once the preview has been painted
+//   GLYPHORA_EXIT_DELAY_MS=N  wait N ms before that close (lets an outside tool capture the screen)
+int RunDesigner(int argc, char** argv);

@@ -1,0 +1,556 @@
+// The main window's frame: components, menus, toolbars, dock panels, the preview and its centring,
+// the view commands, the caption and the memory trim.
+#include "app/Glyphora.h"
+
+#include "app/AppLog.h"
+#include "app/DataModule.h"
+#include "app/DockPanels.h"
+#include "app/StartupProgress.h"
+#include "browse/DictTree.h"
+#include "render/AACtrls/AALabel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <malloc.h>
+
+Q_LOGGING_CATEGORY(lcApp, "glyphora.app")
+
+namespace {
+const char* const StatusTip =
+    "tips: You can press \"Ctrl-C\" to copy the symbols and use \"Ctrl-V\" to paste the "
+    "symbols in image process sofwares like \"Photoshop\", \"MS Paint\"";
+
+QString HintOf(QString Caption) {
+    return Caption.remove('&');
+}
+
+QSpinBox* SpinEdit(const QString& Name, int Min, int Max, int Value, QWidget* Parent) {
+    auto* Edit = new QSpinBox(Parent);
+    Edit->setObjectName(Name);
+    Edit->setRange(Min, Max);
+    Edit->setValue(Value);
+    Edit->setFixedWidth(Max >= 100 || Min <= -100 ? 50 : 40);
+    return Edit;
+}
+
+QComboBox* ColourCombo(const QString& Name, int Width, QWidget* Parent) {
+    auto* Combo = new QComboBox(Parent);
+    Combo->setObjectName(Name);
+    const std::pair<const char*, QColor> Colours[] = {
+        {"Black", Qt::black}, {"White", Qt::white},   {"Red", Qt::red},   {"Green", Qt::darkGreen},
+        {"Blue", Qt::blue},   {"Yellow", Qt::yellow}, {"Gray", Qt::gray}, {"Maroon", QColor(0x80, 0, 0)}};
+    for (const auto& [Text, Colour] : Colours) {
+        QPixmap Swatch(12, 12);
+        Swatch.fill(Colour);
+        Combo->addItem(QIcon(Swatch), Text, Colour);
+    }
+    if (Width > 0) Combo->setFixedWidth(Width);
+    return Combo;
+}
+
+// A captioned toolbar item: the caption as a label in front of the control, the hint on both.
+void AddCaptioned(QToolBar* Bar, const QString& Caption, QWidget* Control) {
+    auto* Label = new QLabel(" " + Caption + " ", Bar);
+    Label->setToolTip(HintOf(Caption));
+    Control->setToolTip(HintOf(Caption));
+    Bar->addWidget(Label);
+    Bar->addWidget(Control);
+}
+} // namespace
+
+QPoint CentredLabelPos(const QRect& Box, const QSize& LabelSize) {
+    // C++ integer division truncates toward zero, the rounding the layout rule asks for.
+    const int Top =
+        Box.height() > LabelSize.height() ? (Box.height() + Box.top()) / 2 - LabelSize.height() / 2 : 0;
+    const int Left =
+        Box.width() > LabelSize.width() ? (Box.left() + Box.width()) / 2 - LabelSize.width() / 2 : 0;
+    return {Left, Top};
+}
+
+QString CaptionFor(const QString& Version) {
+    return "Glyphora " + Version.left(3);
+}
+
+TfrmGlyphora::TfrmGlyphora(TDataModule1& DataModule, TDesignerOptions Options, QWidget* Parent)
+    : QMainWindow(Parent), FDataModule(DataModule), FOptions(std::move(Options)) {
+    setObjectName("frmGlyphora");
+    setWindowTitle("Glyphora");
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    CreateComponents();
+    resize(791, 590);
+    if (QScreen* Screen = QGuiApplication::primaryScreen())
+        move(Screen->availableGeometry().center() - QPoint(791 / 2, 590 / 2));
+}
+
+TfrmGlyphora::~TfrmGlyphora() {
+    if (!FDestroyed) {
+        try {
+            FormDestroy();
+        } catch (const std::exception& E) {
+            qCWarning(lcApp) << "shutdown clean-up:" << E.what();
+        }
+    }
+    PinyinModule.Reset();
+    FSymbolTreeModule.Reset();
+    if (FHost) FHost->Finalize();
+    FHost.reset();
+}
+
+QAction* TfrmGlyphora::Action(const QString& Name, const QString& Caption, const QString& Shortcut) {
+    auto* Result = new QAction(Caption, this);
+    Result->setObjectName(Name);
+    Result->setToolTip(HintOf(Caption));
+    Result->setStatusTip(HintOf(Caption));
+    if (!Shortcut.isEmpty()) Result->setShortcut(QKeySequence(Shortcut));
+    return Result;
+}
+
+void TfrmGlyphora::CreateComponents() {
+    tmrClearMem = new QTimer(this);
+    tmrClearMem->setObjectName("tmrClearMem");
+    tmrClearMem->setInterval(10000);
+    connect(tmrClearMem, &QTimer::timeout, this, &TfrmGlyphora::TrimWorkingSet);
+    tmrClearMem->start();
+
+    CreatePreview();
+    FAutoHide = new TAutoHideHost(*this);
+    CreateMenus();
+    CreateToolbars();
+    CreatePanels();
+
+    auto* Status = new QStatusBar(this);
+    Status->setObjectName("StatusBar1");
+    Status->setSizeGripEnabled(true);
+    auto* Tip = new QLabel(StatusTip, Status);
+    Tip->setObjectName("StatusBar1Panel0");
+    Tip->setMinimumWidth(1); // a long tip is cut at the window's edge rather than widening the window
+    Tip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Status->addWidget(Tip, 1);
+    Status->setFixedHeight(19);
+    setStatusBar(Status);
+}
+
+void TfrmGlyphora::CreatePreview() {
+    dxDockPanel1 = new QWidget(this);
+    dxDockPanel1->setObjectName("dxDockPanel1");
+    auto* Layout = new QVBoxLayout(dxDockPanel1);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    ScrollBox1 = new QScrollArea(dxDockPanel1);
+    ScrollBox1->setObjectName("ScrollBox1");
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setBackgroundRole(QPalette::Base);
+    QPalette White = ScrollBox1->palette();
+    White.setColor(QPalette::Base, Qt::white);
+    White.setColor(QPalette::Window, Qt::white);
+    ScrollBox1->setPalette(White);
+    auto* Client = new QWidget;
+    Client->setObjectName("ScrollBox1Client");
+    Client->setAutoFillBackground(true);
+    Client->setPalette(White);
+    ScrollBox1->setWidget(Client);
+    ScrollBox1->viewport()->installEventFilter(this);
+    Layout->addWidget(ScrollBox1);
+    setCentralWidget(dxDockPanel1);
+
+    AALabel1 = new TAALabel(Client);
+    AALabel1->setObjectName("AALabel1");
+    TFont Font = AALabel1->Font();
+    Font.Name = "MS Sans Serif";
+    Font.Height = -133;
+    Font.Charset = GB2312_CHARSET;
+    Font.Color = clWindowText;
+    AALabel1->SetFont(Font);
+    AALabel1->SetParentFont(false);
+    AALabel1->SetColor(clWindow);
+    AALabel1->SetParentColor(false);
+    AALabel1->Effect().SetQuality(aqHigh);
+    AALabel1->Effect().FontEffect().Shadow().SetBlur(88);
+    AALabel1->Effect().FontEffect().Shadow().SetOffsetX(8);
+    AALabel1->Effect().FontEffect().Shadow().SetOffsetY(1);
+    AALabel1->Effect().FontEffect().Texture().SetMode(tmStretched);
+    AALabel1->SetCaption(u"?");
+    AALabel1->Loaded();
+    AALabel1->installEventFilter(this);
+}
+
+void TfrmGlyphora::CreateMenus() {
+    QMenuBar* Bar = menuBar();
+    Bar->setObjectName("MenuBar");
+
+    QMenu* File = Bar->addMenu("&File");
+    File->setObjectName("dxBarFile");
+    const struct {
+        const char* Name;
+        const char* Caption;
+        const char* Shortcut;
+    } FileItems[] = {{"dxBarNew", "&New", "Ctrl+N"},
+                     {"dxBarOpenSymFile", "&Open", "Ctrl+O"},
+                     {"dxBarSaveSymFile", "&Save", "Ctrl+S"},
+                     {"dxBarSaveToBmp", "Save BMP", ""},
+                     {"dxExportPng", "Save As Png", ""},
+                     {"dxBarLargeButton1", "Save As EPS(outline)", ""},
+                     {"dxbrlrgbtnExportEPS", "Save &As EPS", ""},
+                     {"dxBarLargeButton2", "Insert Text", ""},
+                     {"dxBarPrint", "&Print", "Ctrl+P"}};
+    for (const auto& Item : FileItems) {
+        QAction* A = Action(Item.Name, Item.Caption, Item.Shortcut);
+        A->setEnabled(false); // the document and export commands are not wired yet
+        File->addAction(A);
+    }
+    findChild<QAction*>("dxbrlrgbtnExportEPS")->setToolTip("Save As EPS");
+    File->addSeparator();
+    dxBarExit = Action("dxBarExit", "E&xit", "Ctrl+Q");
+    connect(dxBarExit, &QAction::triggered, this, &QWidget::close);
+    File->addAction(dxBarExit);
+    addAction(Action("dxBCopyClipBoard", "Copy To ClipBoard"));
+    findChild<QAction*>("dxBCopyClipBoard")->setEnabled(false);
+
+    QMenu* View = Bar->addMenu("&View");
+    View->setObjectName("dxBarView");
+    dxBarShowDictionary = Action("dxBarShowDictionary", "Translation Panel");
+    dxBarShowSymbolLibrary = Action("dxBarShowSymbolLibrary", "Symbol Library");
+    dxBarSettings = Action("dxBarSettings", "Settings Panel");
+    for (QAction* A : {dxBarShowDictionary, dxBarShowSymbolLibrary, dxBarSettings}) {
+        A->setCheckable(true);
+        A->setChecked(true);
+        View->addAction(A);
+    }
+    connect(dxBarShowDictionary, &QAction::triggered, this, &TfrmGlyphora::dxBarShowDictionaryClick);
+    connect(dxBarShowSymbolLibrary, &QAction::triggered, this, &TfrmGlyphora::dxBarShowSymbolLibraryClick);
+    connect(dxBarSettings, &QAction::triggered, this, &TfrmGlyphora::dxBarSettingsClick);
+    View->addSeparator();
+    dxBarScriptConsole = Action("dxBarScriptConsole", "Script &Console", "Ctrl+`");
+    connect(dxBarScriptConsole, &QAction::triggered, this, &TfrmGlyphora::ShowScriptConsole);
+    View->addAction(dxBarScriptConsole);
+
+    // Check buttons are actions, so the menu and the toolbar show the same item.
+    for (const auto& [Name, Caption] :
+         {std::pair{"dxbOuline", "Outline"}, std::pair{"dxbVertMirror", "VertMirror"},
+          std::pair{"dxbHorzMirror", "HorzMirror"}, std::pair{"dxbShadowEnabled", "Shadow"}}) {
+        QAction* A = Action(Name, Caption);
+        A->setCheckable(true);
+    }
+
+    QMenu* Edit = Bar->addMenu("&Edit");
+    Edit->setObjectName("dxBarEdit");
+    for (const auto& [Name, Caption] :
+         {std::pair{"dxBarEditForeground", "Foreground"}, std::pair{"dxBarEditBackground", "Background"},
+          std::pair{"dxBarEditSize", "Size"}})
+        Edit->addAction(Action(Name, Caption));
+    Edit->addAction(findChild<QAction*>("dxbOuline"));
+    Edit->addAction(Action("dxBarEditStyle", "Style"));
+
+    QMenu* EffectMenu = Bar->addMenu("&Effect");
+    EffectMenu->setObjectName("dxBarEffect");
+    for (const auto& [Name, Caption] :
+         {std::pair{"dxBarEffectAngle", "Angle"}, std::pair{"dxBarEffectAlpha", "Alpha"},
+          std::pair{"dxBarEffectBlur", "Blur"}, std::pair{"dxBarEffectNoise", "Noise"},
+          std::pair{"dxBarEffectSpray", "Spray"}})
+        EffectMenu->addAction(Action(Name, Caption));
+
+    QMenu* Help = Bar->addMenu("&Help");
+    Help->setObjectName("dxBarHelp");
+    QAction* HelpItem = Action("dxBarButton1", "&Help", "F1");
+    HelpItem->setEnabled(false);
+    Help->addAction(HelpItem);
+    QAction* About = Action("dxbAbout", "&About");
+    About->setEnabled(false);
+    Help->addAction(About);
+}
+
+void TfrmGlyphora::CreateToolbars() {
+    auto MakeBar = [this](const char* Name) {
+        auto* Bar = new QToolBar(Name, this);
+        Bar->setObjectName(Name);
+        Bar->setIconSize(QSize(16, 16));
+        Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        addToolBar(Qt::TopToolBarArea, Bar);
+        return Bar;
+    };
+    FastBar = MakeBar("FastBar");
+    for (const char* Name : {"dxBarOpenSymFile", "dxBarSaveSymFile", "dxBarSaveToBmp"})
+        FastBar->addAction(findChild<QAction*>(Name));
+
+    Other = MakeBar("Other");
+    Other->addAction(findChild<QAction*>("dxbOuline"));
+    auto* Style = new QComboBox(Other);
+    Style->setObjectName("dxbStyle");
+    Style->setMinimumWidth(100);
+    AddCaptioned(Other, "Style", Style);
+    Other->addSeparator();
+    AddCaptioned(Other, "Foreground", ColourCombo("dxbForegroundColor", 99, Other));
+    AddCaptioned(Other, "Background", ColourCombo("dxbBackgroundColor", 99, Other));
+    dxbSize = SpinEdit("dxbSize", 0, 1200, 0, Other);
+    dxbSize->setFixedWidth(58);
+    AddCaptioned(Other, "Size", dxbSize);
+    Other->addSeparator();
+    Other->addAction(findChild<QAction*>("dxbVertMirror"));
+    Other->addAction(findChild<QAction*>("dxbHorzMirror"));
+
+    Shadow = MakeBar("Shadow");
+    Shadow->addAction(findChild<QAction*>("dxbShadowEnabled"));
+    AddCaptioned(Shadow, "Y", SpinEdit("dxbYOffset", -20, 20, 0, Shadow));
+    AddCaptioned(Shadow, "X ", SpinEdit("dxbXOffset", -20, 20, 0, Shadow));
+    AddCaptioned(Shadow, "Blur", SpinEdit("dxbBlur", 0, 255, 0, Shadow));
+    AddCaptioned(Shadow, "Alpha", SpinEdit("dxbAlpha", 0, 100, 0, Shadow));
+    AddCaptioned(Shadow, "Shadow Color", ColourCombo("dxbShadowColor", 0, Shadow));
+
+    addToolBarBreak(Qt::TopToolBarArea);
+    Effect = MakeBar("Effect");
+    AddCaptioned(Effect, "Angle", SpinEdit("dxbOtherAngle", -360, 360, 0, Effect));
+    AddCaptioned(Effect, "Alpha", SpinEdit("dxbOtherAlpha", 0, 100, 0, Effect));
+    AddCaptioned(Effect, "Blur", SpinEdit("dxbOtherBlur", 0, 100, 0, Effect));
+    AddCaptioned(Effect, "Noise", SpinEdit("dxbNoise", 0, 255, 0, Effect));
+    AddCaptioned(Effect, "Spray", SpinEdit("dxbSpray", 0, 255, 0, Effect));
+
+    // The menu's value items take the user to the toolbar control that holds the value.
+    const std::pair<const char*, const char*> Jumps[] = {{"dxBarEditForeground", "dxbForegroundColor"},
+                                                         {"dxBarEditBackground", "dxbBackgroundColor"},
+                                                         {"dxBarEditSize", "dxbSize"},
+                                                         {"dxBarEditStyle", "dxbStyle"},
+                                                         {"dxBarEffectAngle", "dxbOtherAngle"},
+                                                         {"dxBarEffectAlpha", "dxbOtherAlpha"},
+                                                         {"dxBarEffectBlur", "dxbOtherBlur"},
+                                                         {"dxBarEffectNoise", "dxbNoise"},
+                                                         {"dxBarEffectSpray", "dxbSpray"}};
+    for (const auto& [ActionName, ControlName] : Jumps) {
+        QWidget* Control = findChild<QWidget*>(ControlName);
+        connect(findChild<QAction*>(ActionName), &QAction::triggered, Control,
+                [Control] { Control->setFocus(Qt::ShortcutFocusReason); });
+    }
+}
+
+QWidget* TfrmGlyphora::CreateSettingsPage() {
+    auto* Pages = new QTabWidget;
+    Pages->setObjectName("pgcTexture");
+    auto* General = new QWidget;
+    General->setObjectName("tsGeneral");
+    auto* GeneralLayout = new QVBoxLayout(General);
+    GeneralLayout->setContentsMargins(2, 2, 2, 2);
+    auto* Group = new QGroupBox(General);
+    Group->setObjectName("GroupBox1");
+    GeneralLayout->addWidget(Group);
+    auto* GroupLayout = new QVBoxLayout(Group);
+    auto* SizeLabel = new QLabel("Size:", Group);
+    SizeLabel->setObjectName("Label15");
+    seFontSize = SpinEdit("seFontSize", 50, 1400, 50, Group);
+    connect(seFontSize, &QSpinBox::valueChanged, this, [this] { OnUpdateControlExecute(); });
+    edFontName = new QLineEdit(Group);
+    edFontName->setObjectName("edFontName");
+    btntestbtn = new QToolButton(Group);
+    btntestbtn->setObjectName("btntestbtn");
+    btntestbtn->setFixedSize(121, 26);
+    GroupLayout->addWidget(SizeLabel);
+    GroupLayout->addWidget(seFontSize);
+    GroupLayout->addWidget(edFontName);
+    GroupLayout->addWidget(btntestbtn);
+    GroupLayout->addStretch(1);
+    Pages->addTab(General, "&General");
+    return Pages;
+}
+
+QWidget* TfrmGlyphora::CreateDictionaryPage() {
+    auto* Page = new QWidget;
+    Page->setObjectName("dpDictionaryClient");
+    auto* Layout = new QVBoxLayout(Page);
+    laDictResult = new QLabel(Page);
+    laDictResult->setObjectName("laDictResult");
+    Layout->addWidget(laDictResult);
+    Layout->addStretch(1);
+    return Page;
+}
+
+void TfrmGlyphora::CreateConsole(QTabWidget* Container) {
+    dxDockPanel4 = new QDockWidget("dxDockPanel4");
+    dxDockPanel4->setObjectName("dxDockPanel4");
+    dxDockPanel4->setTitleBarWidget(new QWidget(dxDockPanel4)); // the container's tab is its title
+    dxDockPanel4->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    auto* Client = new QWidget;
+    Client->setObjectName("dxDockPanel4Client");
+    auto* Layout = new QVBoxLayout(Client);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Memo1 = new QPlainTextEdit(Client);
+    Memo1->setObjectName("Memo1");
+    Memo1->setReadOnly(true);
+    Memo1->setMaximumBlockCount(1000);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont Mono("DejaVu Sans Mono");
+    Mono.setPixelSize(12);
+    Memo1->setFont(Mono);
+    Edit1 = new QLineEdit(Client);
+    Edit1->setObjectName("Edit1");
+    Edit1->setPlaceholderText(">>>");
+    Edit1->setFont(Mono);
+    Edit1->installEventFilter(this);
+    Layout->addWidget(Memo1, 1);
+    Layout->addWidget(Edit1);
+    dxDockPanel4->setWidget(Client);
+    Container->addTab(dxDockPanel4, "dxDockPanel4");
+}
+
+void TfrmGlyphora::CreatePanels() {
+    FDictModel = new TDictTreeModel(this);
+    FDictModel->setObjectName("vtrDictTreeModel");
+    FDictModel->SetImages(MakeDictTreeImages());
+    vtrDictTree = new TDictTreeView(FDictModel);
+    connect(vtrDictTree, &TDictTreeView::FocusChanged, this, [this](const TDictNodeData& Data) {
+        lvInfo->ChangeLvInfo(Data);
+        ChangeMainText(Data.Symbol);
+    });
+    dpSymbolLibrary = new TDockPanel("dpSymbolLibrary", "Symbols Library", Qt::LeftDockWidgetArea, 195,
+                                     vtrDictTree, *FAutoHide);
+
+    dpDictionary = new TDockPanel("dpDictionary", "Translation", Qt::LeftDockWidgetArea, 184,
+                                  CreateDictionaryPage(), *FAutoHide);
+
+    vtSC = new QTreeView;
+    vtSC->setObjectName("vtSC");
+    vtSC->setHeaderHidden(true);
+    dxDockPanel2 = new TDockPanel("dxDockPanel2", "Symbols From Our Website", Qt::LeftDockWidgetArea, 185,
+                                  vtSC, *FAutoHide);
+
+    dpSettings = new TDockPanel("dpSettings", "Settings", Qt::RightDockWidgetArea, 208, CreateSettingsPage(),
+                                *FAutoHide);
+
+    dxCInfoTabs = new QTabWidget;
+    dxCInfoTabs->setObjectName("dxCInfoTabs");
+    dxCInfoTabs->setTabPosition(QTabWidget::South);
+    CreateConsole(dxCInfoTabs);
+    dxpInfo = new QWidget;
+    dxpInfo->setObjectName("dxpInfo");
+    auto* InfoLayout = new QVBoxLayout(dxpInfo);
+    InfoLayout->setContentsMargins(0, 0, 0, 0);
+    lvInfo = new TInfoList(dxpInfo);
+    InfoLayout->addWidget(lvInfo);
+    dxCInfoTabs->addTab(dxpInfo, "Pronunciation && Meaning ");
+    dxCInfoTabs->setCurrentIndex(1);
+    dxCInfo = new TDockPanel("dxCInfo", "Pronunciation && Meaning ", Qt::BottomDockWidgetArea, 140,
+                             dxCInfoTabs, *FAutoHide);
+    dxCInfo->SetTabContainer(dxCInfoTabs);
+
+    for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dxCInfo})
+        FAutoHide->Add(Panel);
+    for (TDockPanel* Panel : {dpDictionary, dxDockPanel2, dpSettings, dxCInfo})
+        Panel->SetAutoHide(true);
+    for (TDockPanel* Panel : {dpSettings, dpSymbolLibrary, dpDictionary})
+        connect(Panel, &TDockPanel::AutoHideChanged, this, &TfrmGlyphora::PanelLayoutChanged);
+}
+
+void TfrmGlyphora::ChangeMainText(const std::u16string& Text) {
+    AALabel1->SetCaption(Text);
+    LabelReposition();
+}
+
+void TfrmGlyphora::LabelReposition() {
+    const QRect Box(0, 0, ScrollBox1->width(), ScrollBox1->height());
+    const QPoint At = CentredLabelPos(Box, AALabel1->size());
+    AALabel1->move(At);
+    // The scroll box scrolls over the label's whole extent, and never less than its own view.
+    QWidget* Client = ScrollBox1->widget();
+    const QSize View = ScrollBox1->maximumViewportSize();
+    Client->resize(std::max(View.width(), At.x() + AALabel1->width()),
+                   std::max(View.height(), At.y() + AALabel1->height()));
+    ScrollBox1->viewport()->repaint();
+}
+
+void TfrmGlyphora::PanelLayoutChanged() {
+    FDataModule.ApplySkinTo(*this);
+    // Docking changes the preview's size only once the layout has run; centre on the settled size.
+    if (QLayout* Frame = layout()) Frame->activate();
+    LabelReposition();
+    emit PanelLayoutDone();
+}
+
+void TfrmGlyphora::ApplySkinColors() {
+    const QColor Face = FDataModule.ButtonFace();
+    auto Paint = [&Face](QWidget* Widget) {
+        if (!Widget) return;
+        QPalette Pal = Widget->palette();
+        Pal.setColor(QPalette::Window, Face);
+        Pal.setColor(QPalette::Button, Face);
+        Widget->setPalette(Pal);
+    };
+    Paint(this);
+    for (const char* Bar : {"MenuBar", "FastBar", "Shadow", "Other", "Effect"})
+        Paint(findChild<QWidget*>(Bar));
+    for (QWidget* Panel : {static_cast<QWidget*>(dpDictionary), static_cast<QWidget*>(dpSymbolLibrary),
+                           static_cast<QWidget*>(dpSettings)})
+        Paint(Panel);
+}
+
+void TfrmGlyphora::TrimWorkingSet() {
+    malloc_trim(0);
+    QCoreApplication::processEvents();
+}
+
+void TfrmGlyphora::ToggleView(TDockPanel* Panel, QAction* Check) {
+    Panel->SetPanelVisible(!Panel->PanelVisible());
+    Check->setChecked(Panel->PanelVisible());
+}
+
+void TfrmGlyphora::dxBarSettingsClick() {
+    ToggleView(dpSettings, dxBarSettings);
+}
+void TfrmGlyphora::dxBarShowSymbolLibraryClick() {
+    ToggleView(dpSymbolLibrary, dxBarShowSymbolLibrary);
+}
+void TfrmGlyphora::dxBarShowDictionaryClick() {
+    ToggleView(dpDictionary, dxBarShowDictionary);
+}
+
+void TfrmGlyphora::ShowScriptConsole() {
+    if (dxCInfoTabs->indexOf(dxDockPanel4) >= 0) {
+        dxCInfoTabs->setCurrentWidget(dxDockPanel4);
+        dxCInfo->SetPanelVisible(true);
+        if (dxCInfo->AutoHide()) dxCInfo->SlideIn(dxCInfoTabs->currentIndex());
+    } else {
+        if (dxDockPanel4->isFloating()) dxDockPanel4->setFloating(false);
+        dxDockPanel4->show();
+        dxDockPanel4->raise();
+    }
+    Edit1->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TfrmGlyphora::resizeEvent(QResizeEvent* Event) {
+    QMainWindow::resizeEvent(Event);
+    LabelReposition();
+}
+
+void TfrmGlyphora::showEvent(QShowEvent* Event) {
+    QMainWindow::showEvent(Event);
+    FProgress.reset();
+    ApplySkinColors();
+}
+
+bool TfrmGlyphora::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == Edit1 && Event->type() == QEvent::KeyPress) {
+        Edit1KeyDown(static_cast<QKeyEvent*>(Event)->key());
+    } else if (Watched == AALabel1 && Event->type() == QEvent::Paint && !FFirstPaintSeen && isVisible()) {
+        FFirstPaintSeen = true;
+        // After this paint has reached the screen, not before.
+        QTimer::singleShot(0, this, [this] {
+            if (OnFirstPaint) OnFirstPaint();
+        });
+    } else if (Watched == ScrollBox1->viewport() && Event->type() == QEvent::Resize) {
+        // Docking, undocking and splitter drags resize the preview without resizing the window.
+        QTimer::singleShot(0, this, [this] { LabelReposition(); });
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}

@@ -1,0 +1,190 @@
+// TfrmGlyphora: the main window. The frame (menus, toolbars, dock panels, status bar, the preview in
+// its scroll box), the start-up and shutdown of the application scripts, the symbol library callbacks
+// and the script console.
+#pragma once
+
+#include "scripting/ScriptHost.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class TAALabel;
+class TAutoHideHost;
+class TDataModule1;
+class TDictTreeModel;
+class TDictTreeView;
+class TDockPanel;
+class TInfoList;
+class TStartupProgress;
+struct TDictNodeData;
+
+// Where the window takes its scripts from and how it reports.
+struct TDesignerOptions {
+    std::filesystem::path ProgramFolder; // empty: the folder of the running program
+    bool Dialogs = true;                 // false: errors and script messages go to stderr only
+};
+
+// Position of a label of LabelSize centred in a box (left, top, width, height): each axis is
+// (box start + box extent) div 2 - label extent div 2 when the box is larger, else 0.
+QPoint CentredLabelPos(const QRect& Box, const QSize& LabelSize);
+// "Glyphora " followed by the first three characters of the version ("3.7.6" gives "Glyphora 3.7").
+QString CaptionFor(const QString& Version);
+
+class TfrmGlyphora : public QMainWindow, public TScriptHostEvents {
+    Q_OBJECT
+public:
+    TfrmGlyphora(TDataModule1& DataModule, TDesignerOptions Options, QWidget* Parent = nullptr);
+    ~TfrmGlyphora() override;
+
+    // The window's components are loaded: the interpreter starts and the scripts run (PyAfterInit).
+    // A script error throws EScriptError (its traceback already in the console pane).
+    void Loaded();
+    void FormCreate();
+    // Asks the scripts for their temporary files, uninstalls their fonts, deletes the files. Runs once.
+    void FormDestroy();
+
+    void ChangeMainText(const std::u16string& Text);
+    void LabelReposition();
+    void PanelLayoutChanged();
+    void ApplySkinColors();
+    void TrimWorkingSet();
+
+    // The bridge's host methods.
+    std::string GetTempFileName(const std::string& Suffix);
+    void SaveCurrentEffectAsDefault();
+    void ApplyDefaultEffect();
+
+    // The settings panel's hooks into the scripts, guarded by FUpdating.
+    void OnUpdateControlExecute();
+    void UpdateFromPanel();
+    void RefreshFromScripts();
+    void SyncPanelToToolbar();
+
+    // View commands.
+    void dxBarSettingsClick();
+    void dxBarShowSymbolLibraryClick();
+    void dxBarShowDictionaryClick();
+    void ShowScriptConsole();
+
+    // TScriptHostEvents.
+    void ConsoleLine(const std::string& Line) override;
+    void ShowMessage(const QString& Text) override;
+    std::optional<QString> InputQuery(const QString& Caption, const QString& Prompt) override;
+    void AddNode(const QString& Caption, const QString& Symbol, const QString& Pinyin,
+                 const QString& Meaning) override;
+    void AddSubNode(const QString& Caption, const QString& Symbol, const QString& Pinyin,
+                    const QString& Meaning) override;
+    void NodeMoveUp() override;
+    void ShowProgress(const QString& Text, int Percent) override;
+
+    // Shows an error the way the running program reports one (message box, or stderr without dialogs).
+    void ReportError(const QString& Message);
+
+    TScriptHost* Host() const { return FHost.get(); }
+    bool Updating() const { return FUpdating; }
+    TAALabel* Label() const { return AALabel1; }
+    QScrollArea* ScrollBox() const { return ScrollBox1; }
+    TDictTreeModel* DictModel() const { return FDictModel; }
+    TDictTreeView* DictTree() const { return vtrDictTree; }
+    TAutoHideHost& AutoHide() const { return *FAutoHide; }
+    const QStringList& TempFiles() const { return FTempFiles; }
+    const std::string& LastCommand() const { return FLastCommand; }
+    QTimer* ClearMemTimer() const { return tmrClearMem; }
+
+    // Invoked once after the preview has first been painted (screenshots, start-up timing).
+    std::function<void()> OnFirstPaint;
+
+signals:
+    void PanelLayoutDone();
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void CreateComponents();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolbars();
+    void CreatePanels();
+    void CreatePreview();
+    void CreateConsole(QTabWidget* Container);
+    QWidget* CreateSettingsPage();
+    QWidget* CreateDictionaryPage();
+
+    void PyAfterInit();
+    void RunStartupScripts();
+    void Edit1KeyDown(int Key);
+    void ExecuteConsoleLine();
+    void ToggleView(TDockPanel* Panel, QAction* Check);
+    QAction* Action(const QString& Name, const QString& Caption, const QString& Shortcut = {});
+
+    TDataModule1& FDataModule;
+    TDesignerOptions FOptions;
+
+public:
+    // Components, by their names in the script contract.
+    TAALabel* AALabel1 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QWidget* dxDockPanel1 = nullptr;
+    TDockPanel* dpSymbolLibrary = nullptr;
+    TDockPanel* dpSettings = nullptr;
+    TDockPanel* dpDictionary = nullptr;
+    TDockPanel* dxCInfo = nullptr;
+    TDockPanel* dxDockPanel2 = nullptr;
+    QDockWidget* dxDockPanel4 = nullptr;
+    QWidget* dxpInfo = nullptr;
+    QTabWidget* dxCInfoTabs = nullptr;
+    TDictTreeView* vtrDictTree = nullptr;
+    TInfoList* lvInfo = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* edFontName = nullptr;
+    QToolButton* btntestbtn = nullptr;
+    QLabel* laDictResult = nullptr;
+    QSpinBox* seFontSize = nullptr;
+    QSpinBox* dxbSize = nullptr;
+    QTreeView* vtSC = nullptr;
+    QToolBar* FastBar = nullptr;
+    QToolBar* Other = nullptr;
+    QToolBar* Shadow = nullptr;
+    QToolBar* Effect = nullptr;
+    QAction* dxBarShowDictionary = nullptr;
+    QAction* dxBarShowSymbolLibrary = nullptr;
+    QAction* dxBarSettings = nullptr;
+    QAction* dxBarScriptConsole = nullptr;
+    QAction* dxBarExit = nullptr;
+    QTimer* tmrClearMem = nullptr;
+
+private:
+    TDictTreeModel* FDictModel = nullptr;
+    TAutoHideHost* FAutoHide = nullptr;
+    std::unique_ptr<TStartupProgress> FProgress;
+    QStringList FTempFiles;
+    std::string FLastCommand;
+    std::string FScriptText;
+    bool FUpdating = false;
+    bool FDestroyed = false;
+    bool FFirstPaintSeen = false;
+    TScriptObject PinyinModule;
+    TScriptObject FSymbolTreeModule;
+    // Declared last: the interpreter goes first, while every component it may reach still exists.
+    std::unique_ptr<TScriptHost> FHost;
+};

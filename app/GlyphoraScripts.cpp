@@ -1,0 +1,279 @@
+// The main window's side of the application scripts: start-up (PyAfterInit, RunStartupScripts,
+// FormCreate), shutdown (FormDestroy), the settings hooks under FUpdating, the library callbacks, the
+// console and the script's requests for messages, input and progress.
+#include "app/AppLog.h"
+#include "app/DataModule.h"
+#include "app/DockPanels.h"
+#include "app/Glyphora.h"
+#include "app/StartupProgress.h"
+#include "browse/DictTree.h"
+#include "render/AACtrls/AALabel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <cstdio>
+#include <filesystem>
+
+#ifndef GLYPHORA_VERSION
+#define GLYPHORA_VERSION ""
+#endif
+
+namespace {
+// Sets the flag for the lifetime of the scope and clears it however the scope ends, so that a failed
+// script call never leaves the window deaf to its own controls.
+class TUpdatingScope {
+public:
+    explicit TUpdatingScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
+    ~TUpdatingScope() { FFlag = false; }
+    TUpdatingScope(const TUpdatingScope&) = delete;
+    TUpdatingScope& operator=(const TUpdatingScope&) = delete;
+
+private:
+    bool& FFlag;
+};
+} // namespace
+
+void TfrmGlyphora::Loaded() {
+    TScriptHostOptions Options;
+    Options.ProgramFolder = FOptions.ProgramFolder;
+    Options.Scripts = FDataModule.ScriptSettings();
+    FHost = std::make_unique<TScriptHost>(*this, std::move(Options));
+    PyAfterInit();
+}
+
+void TfrmGlyphora::PyAfterInit() {
+    FTempFiles.clear();
+    FDictModel->ClearInsertionPoint();
+    RunStartupScripts();
+    FHost->RegisterTreeFunctions();
+    FHost->BindScriptFunctions();
+    FUpdating = false;
+    FHost->Call(sfGuiInit);
+    const QString FontName = FHost->Call(sfGetFontName, {0}).ToWideText();
+    edFontName->setText(FontName);
+    TFont Font = AALabel1->Font();
+    Font.Name = FontName.toStdString();
+    AALabel1->SetFont(Font);
+    // The style gallery is still empty here, so there is no first thumbnail to select.
+    SaveCurrentEffectAsDefault();
+    SyncPanelToToolbar();
+    RefreshFromScripts();
+}
+
+void TfrmGlyphora::RunStartupScripts() {
+    FUpdating = true;
+    FHost->SetMainForm(*this);
+    btntestbtn->hide();
+    // The console leaves its container as a floating panel and stays closed until asked for.
+    if (const int Page = dxCInfoTabs->indexOf(dxDockPanel4); Page >= 0) dxCInfoTabs->removeTab(Page);
+    dxDockPanel4->setTitleBarWidget(nullptr);
+    dxDockPanel4->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                              QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::BottomDockWidgetArea, dxDockPanel4);
+    dxDockPanel4->setFloating(true);
+    dxDockPanel4->close();
+    dxDockPanel4->hide();
+    AutoHide().RefreshStrips();
+    edFontName->hide();
+
+    FScriptText = FHost->LoadScript("gui");
+    FHost->ExecStatements(FScriptText, "gui");
+    RefreshFromScripts();
+    LabelReposition();
+    FScriptText = FHost->LoadScript("crypto");
+    FHost->ExecStatements(FScriptText, "crypto");
+    FScriptText.clear();
+    laDictResult->setText(QString());
+}
+
+void TfrmGlyphora::FormCreate() {
+    QCoreApplication::processEvents();
+    // The style gallery and the style combo are filled here once they exist.
+    QCoreApplication::processEvents();
+    ApplySkinColors();
+    QCoreApplication::processEvents();
+    PinyinModule = FHost->Import("pinyin_simple");
+    FSymbolTreeModule = FHost->Import("vtsymbols");
+    QCoreApplication::processEvents();
+    setWindowTitle(CaptionFor(QStringLiteral(GLYPHORA_VERSION)));
+    QCoreApplication::processEvents();
+    TrimWorkingSet();
+    QCoreApplication::processEvents();
+}
+
+void TfrmGlyphora::FormDestroy() {
+    if (FDestroyed) return;
+    FDestroyed = true;
+    if (!FHost || !FHost->IsRunning()) return;
+    const TScriptObject List = FHost->EvalObject("GetTempFiles()");
+    AALabel1->SetCaption(u"");
+    TFont Font = AALabel1->Font();
+    Font.Name.clear();
+    AALabel1->SetFont(Font);
+    const TScriptValue Files = List.ToValue();
+    if (Files.Kind() != TScriptValue::TKind::Array) throw EScriptError("the python object is not a list");
+    FTempFiles.clear();
+    for (const TScriptValue& File : Files.AsArray())
+        FTempFiles << QString::fromStdString(File.ToText());
+    FHost->ExecStatements("FontManager._UninstallFonts()");
+    for (const QString& File : FTempFiles) {
+        std::error_code Ignored;
+        std::filesystem::remove(std::filesystem::path(File.toStdString()), Ignored);
+    }
+}
+
+std::string TfrmGlyphora::GetTempFileName(const std::string& Suffix) {
+    return FHost->Call(sfGetTempFileName, {Suffix}).ToText();
+}
+
+void TfrmGlyphora::SaveCurrentEffectAsDefault() {
+    FHost->Call(sfSaveCurrentEffectAsDefaultEffect);
+}
+
+void TfrmGlyphora::ApplyDefaultEffect() {
+    FHost->Call(sfApplyDefaultEffect);
+}
+
+void TfrmGlyphora::OnUpdateControlExecute() {
+    if (FUpdating || !FHost) return;
+    UpdateFromPanel();
+}
+
+void TfrmGlyphora::UpdateFromPanel() {
+    SyncPanelToToolbar();
+    // Without a style gallery no thumbnail is selected: the scripts are asked for style -1.
+    edFontName->setText(FHost->Call(sfGetFontName, {-1}).ToWideText());
+    if (auto* WordInfos = findChild<QWidget*>("lbWordInfos")) {
+        QFont Font = WordInfos->font();
+        Font.setFamily(edFontName->text());
+        WordInfos->setFont(Font);
+    }
+    TUpdatingScope Guard(FUpdating);
+    FHost->Call(sfUpdateControl);
+    LabelReposition();
+}
+
+void TfrmGlyphora::SyncPanelToToolbar() {
+    FHost->Call(sfSyncSettingsPanelToToolBar);
+    dxbSize->setValue(seFontSize->value());
+}
+
+void TfrmGlyphora::RefreshFromScripts() {
+    if (FUpdating) return;
+    {
+        TUpdatingScope Guard(FUpdating);
+        FHost->Call(sfRefreshControl);
+        FHost->Call(sfGetFontIndex); // selects the gallery's thumbnail once the gallery exists
+    }
+    // Each group switch enables its group and runs an update.
+    for (const char* Name : {"cbShadow", "cbGradual", "cbTexture"}) {
+        auto* Switch = findChild<QCheckBox*>(Name);
+        if (!Switch) continue;
+        if (auto* Group = qobject_cast<QGroupBox*>(Switch->parentWidget())) {
+            for (QWidget* Control : Group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (Control != Switch) Control->setEnabled(Switch->isChecked());
+        }
+        OnUpdateControlExecute();
+    }
+    if (auto* WordInfos = findChild<QWidget*>("lbWordInfos")) {
+        QFont Font = WordInfos->font();
+        Font.setFamily(edFontName->text());
+        WordInfos->setFont(Font);
+    }
+}
+
+void TfrmGlyphora::Edit1KeyDown(int Key) {
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ExecuteConsoleLine();
+        break;
+    case Qt::Key_Up:
+        Edit1->setText(QString::fromStdString(FLastCommand));
+        break;
+    case Qt::Key_Down:
+        Edit1->clear();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmGlyphora::ExecuteConsoleLine() {
+    const QString Text = Edit1->text();
+    if (Text == "clear") {
+        Memo1->clear();
+    } else {
+        FLastCommand = Text.toStdString();
+        try {
+            if (!FHost) throw EScriptError("The interpreter is not running.");
+            FHost->ExecStatements(FLastCommand, "<console>");
+        } catch (const std::exception& E) {
+            ReportError(QString::fromUtf8(E.what()));
+            return;
+        }
+    }
+    Edit1->clear();
+}
+
+void TfrmGlyphora::ConsoleLine(const std::string& Line) {
+    Memo1->appendPlainText(QString::fromUtf8(Line));
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+}
+
+void TfrmGlyphora::ReportError(const QString& Message) {
+    if (FOptions.Dialogs)
+        QMessageBox::critical(this, "Error", Message);
+    else
+        std::fprintf(stderr, "glyphora: %s\n", Message.toLocal8Bit().constData());
+}
+
+void TfrmGlyphora::ShowMessage(const QString& Text) {
+    if (FOptions.Dialogs)
+        QMessageBox::information(this, "Glyphora", Text);
+    else
+        std::fprintf(stderr, "glyphora: %s\n", Text.toLocal8Bit().constData());
+}
+
+std::optional<QString> TfrmGlyphora::InputQuery(const QString& Caption, const QString& Prompt) {
+    if (!FOptions.Dialogs) return std::nullopt;
+    bool Ok = false;
+    const QString Text = QInputDialog::getText(this, Caption, Prompt, QLineEdit::Normal, QString(), &Ok);
+    if (!Ok) return std::nullopt;
+    return Text;
+}
+
+void TfrmGlyphora::AddNode(const QString& Caption, const QString& Symbol, const QString& Pinyin,
+                           const QString& Meaning) {
+    FDictModel->AddNode({ToU16(Caption), ToU16(Symbol), ToU16(Pinyin), ToU16(Meaning), 1});
+}
+
+void TfrmGlyphora::AddSubNode(const QString& Caption, const QString& Symbol, const QString& Pinyin,
+                              const QString& Meaning) {
+    FDictModel->AddSubNode({ToU16(Caption), ToU16(Symbol), ToU16(Pinyin), ToU16(Meaning), 1});
+}
+
+void TfrmGlyphora::NodeMoveUp() {
+    FDictModel->NodeMoveUp();
+}
+
+void TfrmGlyphora::ShowProgress(const QString& Text, int Percent) {
+    if (isVisible()) {
+        statusBar()->showMessage(QString("%1 %2%").arg(Text).arg(Percent), 2000);
+        return;
+    }
+    if (!FProgress) FProgress = std::make_unique<TStartupProgress>();
+    FProgress->SetProgress(Text, Percent);
+}
