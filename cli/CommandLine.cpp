@@ -227,12 +227,15 @@ int Render(const TRenderOptions& O) {
     }
     // A label made in code renders on its first paint.
     Label.Paint();
-    if (Label.Effect().Transparent())
-        throw EGlyphora("Effect.Transparent is set: a transparent label keeps no picture to write");
-    if (EndsWithNoCase(O.Output, ".png"))
+    if (EndsWithNoCase(O.Output, ".png")) {
         SaveAsPng(Label, O.Output);
-    else
+    } else {
+        // The BMP is the label's buffer, which a transparent label never renders.
+        if (Label.Effect().Transparent())
+            throw EGlyphora("Effect.Transparent is set: a transparent label keeps no picture to write as BMP "
+                            "(a .png output works)");
         SaveAsBmp(Label, O.Output);
+    }
     return 0;
 }
 

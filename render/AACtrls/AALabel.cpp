@@ -101,6 +101,8 @@ void TAALabel::PaintTo(TCanvas& Canvas) {
     Canvas.Brush.Color = Color();
     Canvas.Brush.Style = TBrushStyle::bsClear;
     Renderer().DrawText(P.x, P.y, FCaption);
+    // The caller's canvas may not outlive this call.
+    Renderer().SetCanvas(&FCanvas);
 }
 
 void TAALabel::PaintDirect() {

@@ -407,6 +407,25 @@ private slots:
         QCOMPARE(L->Color(), clWhite);
     }
 
+    void EmptyCaptionRendersAnEmptyPicture() {
+        QWidget Parent;
+        auto* L = new TAALabel(&Parent);
+        L->SetFont(TestFont());
+        L->SetBorder(2);
+        Parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Parent));
+        QCOMPARE(L->width(), 4); // nothing but the border
+        QCOMPARE(L->GetBitmap().Width(), 4);
+        L->SetBorder(0);
+        QCOMPARE(L->width(), 0);
+        L->repaint(); // painting a zero-wide buffer draws nothing and must not fail
+        TBitmap24 B(5, 5);
+        B.Fill(0x123456);
+        TCanvas C(&B);
+        L->PaintTo(C);
+        QCOMPARE(CountPixelsNot(B, 0x123456), 0);
+    }
+
     void MouseEnterAndLeaveReachTheHandlers() {
         TAALabel L;
         int Enter = 0, Leave = 0;
