@@ -267,11 +267,25 @@ void TAAMask::BlurMask(std::uint8_t Amount) {
         int Sum = 0;
         for (int dx = -2; dx <= 2; ++dx)
             Sum += Col[std::clamp(dx, 0, W - 1)];
-        for (int x = 0; x < W; ++x) {
-            if (x > 0) Sum += Col[std::min(x + 2, W - 1)] - Col[std::max(x - 3, 0)];
+        auto Emit = [&](int x) {
             const int Avg = (Sum + 12) / 25; // sum / 25 never ends in exactly one half
             const int V = Row[x];
             Out[x] = std::uint8_t(A == 255 ? Avg : V + (((Avg - V) * A) >> 8));
+        };
+        // Clamped reads only near the two ends; the middle slides without them.
+        const int Lo = std::min(3, W), Hi = std::max(Lo, W - 2);
+        Emit(0);
+        for (int x = 1; x < Lo; ++x) {
+            Sum += Col[std::min(x + 2, W - 1)] - Col[0];
+            Emit(x);
+        }
+        for (int x = Lo; x < Hi; ++x) {
+            Sum += Col[x + 2] - Col[x - 3];
+            Emit(x);
+        }
+        for (int x = Hi; x < W; ++x) {
+            Sum += Col[std::min(x + 2, W - 1)] - Col[std::max(x - 3, 0)];
+            Emit(x);
         }
         std::memcpy(Row, Out.data(), std::size_t(W));
     }
