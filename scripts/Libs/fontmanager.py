@@ -159,6 +159,10 @@ class FontManager(object):
         tmp = path + ".%d.tmp.bmp" % os.getpid()
         try:
             label = self._preview_label(spam)
+            try:
+                label.AutoSize = True   # the picture takes the symbol's size
+            except Exception:
+                pass
             label.Caption = PREVIEW_TEXT
             label.Font.Name = style.face
             label.Font.Height = PREVIEW_HEIGHT

@@ -46,7 +46,9 @@ def radical_caption(radical):
     forms = radical["char"]
     if radical.get("simplified"):
         forms += " " + radical["simplified"]
-    return "%s (radical %d, %d strokes)" % (forms, radical["number"], radical["strokes"])
+    strokes = radical["strokes"]
+    return "%s (radical %d, %d stroke%s)" % (forms, radical["number"], strokes,
+                                             "" if strokes == 1 else "s")
 
 
 def radical_meaning(radical):

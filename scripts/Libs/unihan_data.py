@@ -22,7 +22,7 @@ import cedict
 import dict_index
 import symbol_library
 
-SCHEMA_VERSION = 3
+SCHEMA_VERSION = 4
 DB_NAME = "chardata.sqlite3"
 
 UNIHAN_FILES = {

@@ -163,7 +163,8 @@ def make_label(counter=None):
                      "Alignment": ["taLeftJustify", "taRightJustify", "taCenter"]}, on_write=count)
     font = TProps({"Name": "MS Sans Serif", "Height": -133, "Color": -2147483640,
                    "Charset": 134, "Style": []}, on_write=count)
-    label = TLabel({"Caption": "?", "Font": font, "Effect": effect}, on_write=count)
+    label = TLabel({"Caption": "?", "Font": font, "Effect": effect, "AutoSize": False},
+                   on_write=count)
     return label
 
 
