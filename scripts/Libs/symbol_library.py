@@ -7,26 +7,27 @@ callbacks (see ``replay``).
 """
 
 # Symbol groups taken from the Unicode character names. Each group is a
-# caption, a list of code point ranges, and optionally words that the name must
-# contain (None takes every assigned character of the ranges).
+# caption, the symbol that stands for the group, a list of code point ranges,
+# and optionally words that the name must contain (None takes every assigned
+# character of the ranges).
 SYMBOL_GROUPS = [
-    ("Stars", [(0x2600, 0x27BF)], ("STAR", "ASTERISK", "SPARKLE")),
-    ("Hearts", [(0x2600, 0x27BF)], ("HEART",)),
-    ("Card suits", [(0x2660, 0x2667)], None),
-    ("Chess", [(0x2654, 0x265F)], None),
-    ("Weather and sky", [(0x2600, 0x2604), (0x2608, 0x2609), (0x2614, 0x2615), (0x263C, 0x263E),
-                         (0x26C4, 0x26C8), (0x2744, 0x2746)], None),
-    ("Zodiac signs", [(0x2648, 0x2653)], None),
-    ("Music", [(0x2669, 0x266F)], None),
-    ("Yijing trigrams", [(0x2630, 0x2637)], None),
-    ("Yijing hexagrams", [(0x4DC0, 0x4DFF)], None),
-    ("Circled ideographs", [(0x3280, 0x32B0)], None),
-    ("Arrows", [(0x2190, 0x21FF)], None),
-    ("Mathematical operators", [(0x2200, 0x22FF)], None),
-    ("Currency", [(0x0024, 0x0024), (0x00A2, 0x00A5), (0x20A0, 0x20C0)], None),
-    ("Geometric shapes", [(0x25A0, 0x25FF)], None),
-    ("Box drawing", [(0x2500, 0x257F)], None),
-    ("Dingbats", [(0x2700, 0x27BF)], None),
+    ("Stars", 0x2605, [(0x2600, 0x27BF)], ("STAR", "ASTERISK", "SPARKLE")),
+    ("Hearts", 0x2665, [(0x2600, 0x27BF)], ("HEART",)),
+    ("Card suits", 0x2660, [(0x2660, 0x2667)], None),
+    ("Chess", 0x2654, [(0x2654, 0x265F)], None),
+    ("Weather and sky", 0x2600, [(0x2600, 0x2604), (0x2608, 0x2609), (0x2614, 0x2615),
+                                 (0x263C, 0x263E), (0x26C4, 0x26C8), (0x2744, 0x2746)], None),
+    ("Zodiac signs", 0x2648, [(0x2648, 0x2653)], None),
+    ("Music", 0x266A, [(0x2669, 0x266F)], None),
+    ("Yijing trigrams", 0x2630, [(0x2630, 0x2637)], None),
+    ("Yijing hexagrams", 0x4DC0, [(0x4DC0, 0x4DFF)], None),
+    ("Circled ideographs", 0x3293, [(0x3280, 0x32B0)], None),
+    ("Arrows", 0x2192, [(0x2190, 0x21FF)], None),
+    ("Mathematical operators", 0x2211, [(0x2200, 0x22FF)], None),
+    ("Currency", 0x00A5, [(0x0024, 0x0024), (0x00A2, 0x00A5), (0x20A0, 0x20C0)], None),
+    ("Geometric shapes", 0x25A0, [(0x25A0, 0x25FF)], None),
+    ("Box drawing", 0x253C, [(0x2500, 0x257F)], None),
+    ("Dingbats", 0x273F, [(0x2700, 0x27BF)], None),
 ]
 
 LEVEL_GROUP = 0
@@ -36,7 +37,7 @@ LEVEL_ITEM = 1
 def wanted_symbol_code_points():
     """Every code point that some symbol group may take (for reading UnicodeData)."""
     cps = set()
-    for _caption, ranges, _words in SYMBOL_GROUPS:
+    for _caption, _icon, ranges, _words in SYMBOL_GROUPS:
         for lo, hi in ranges:
             cps.update(range(lo, hi + 1))
     return cps
@@ -86,7 +87,7 @@ def character_rows(gb_chars, radicals):
 def symbol_rows(names):
     """Rows for the symbol groups. NAMES: dict code point -> Unicode name."""
     rows = []
-    for caption, ranges, words in SYMBOL_GROUPS:
+    for caption, icon, ranges, words in SYMBOL_GROUPS:
         members = []
         seen = set()
         for lo, hi in ranges:
@@ -100,8 +101,7 @@ def symbol_rows(names):
                 members.append((cp, name))
         if not members:
             continue  # an empty group would leave the host's insertion point astray
-        first = chr(members[0][0])
-        rows.append((LEVEL_GROUP, "%s %s" % (first, caption), first, "", caption))
+        rows.append((LEVEL_GROUP, "%s %s" % (chr(icon), caption), chr(icon), "", caption))
         for cp, name in members:
             low = name.lower()
             rows.append((LEVEL_ITEM, "%s %s" % (chr(cp), low), chr(cp), "U+%04X" % cp, low))

@@ -10,6 +10,7 @@ during the build leaves the old file (or none) behind.
 """
 
 import bz2
+import hashlib
 import json
 import os
 import sqlite3
@@ -22,7 +23,7 @@ import cedict
 import dict_index
 import symbol_library
 
-SCHEMA_VERSION = 4
+SCHEMA_VERSION = 5
 DB_NAME = "chardata.sqlite3"
 
 UNIHAN_FILES = {
@@ -79,8 +80,20 @@ def signature(unicode_dir, cedict_path):
         except OSError:
             raise TSourceMissing("missing Unicode data file: %s" % path)
         files.append([os.path.abspath(path), st.st_size, st.st_mtime_ns])
-    return json.dumps({"schema": SCHEMA_VERSION, "files": files,
+    return json.dumps({"schema": SCHEMA_VERSION, "files": files, "builder": _builder_digest(),
                        "cedict": bool(cedict_path)}, sort_keys=True)
+
+
+def _builder_digest():
+    """Digest of the modules that decide what goes into the cache, so that a
+    changed builder (a new symbol group, another ranking input) rebuilds it."""
+    h = hashlib.sha1()
+    for module in (symbol_library, dict_index, cedict):
+        with open(module.__file__, "rb") as fh:
+            h.update(fh.read())
+    with open(__file__, "rb") as fh:
+        h.update(fh.read())
+    return h.hexdigest()
 
 
 # ---------------------------------------------------------------- reading

@@ -145,8 +145,7 @@ class LibraryContentTest(unittest.TestCase):
         self.assertIn("happiness", node.meaning)
 
     def test_symbol_groups(self):
-        stars = self.find_group(u"★ Stars") if any(
-            g.caption.startswith(u"★") for g in self.tree.roots) else self.find_group(u"☆")
+        stars = self.find_group(u"★ Stars")
         black_star = [c for c in stars.children if c.symbol == u"★"][0]
         self.assertEqual(black_star.caption, u"★ black star")
         self.assertEqual(black_star.pinyin, "U+2605")
