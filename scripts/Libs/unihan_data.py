@@ -88,11 +88,12 @@ def _builder_digest():
     """Digest of the modules that decide what goes into the cache, so that a
     changed builder (a new symbol group, another ranking input) rebuilds it."""
     h = hashlib.sha1()
-    for module in (symbol_library, dict_index, cedict):
-        with open(module.__file__, "rb") as fh:
-            h.update(fh.read())
-    with open(__file__, "rb") as fh:
-        h.update(fh.read())
+    for path in (symbol_library.__file__, dict_index.__file__, cedict.__file__, __file__):
+        try:
+            with open(path, "rb") as fh:
+                h.update(fh.read())
+        except (OSError, TypeError):
+            h.update(str(SCHEMA_VERSION).encode("ascii"))
     return h.hexdigest()
 
 
@@ -268,6 +269,7 @@ def build(db_path, unicode_dir, cedict_path, progress=None):
     library += symbol_library.symbol_rows(names)
 
     folder = os.path.dirname(db_path)
+    _remove_stale_builds(folder)
     fd, tmp = tempfile.mkstemp(prefix=".chardata-", suffix=".tmp", dir=folder)
     os.close(fd)
     try:
@@ -305,6 +307,24 @@ def build(db_path, unicode_dir, cedict_path, progress=None):
             pass
         raise
     report("Ready", 100)
+
+
+def _remove_stale_builds(folder, age=3600):
+    """Temporary files of builds that died (a killed program) would pile up;
+    one younger than AGE seconds may belong to a build still running."""
+    now = time.time()
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return
+    for name in names:
+        if name.startswith(".chardata-") and name.endswith(".tmp"):
+            path = os.path.join(folder, name)
+            try:
+                if now - os.path.getmtime(path) > age:
+                    os.unlink(path)
+            except OSError:
+                pass
 
 
 def _cedict_entries(path):

@@ -122,6 +122,18 @@ class CacheValidityTest(unittest.TestCase):
         sig3 = unihan_data.signature(app_paths.unicode_dir(), fake)
         self.assertEqual(len({sig1, sig2, sig3}), 3)
 
+    def test_leftovers_of_dead_builds_are_removed(self):
+        old = os.path.join(self.folder, ".chardata-dead.tmp")
+        young = os.path.join(self.folder, ".chardata-running.tmp")
+        for path in (old, young):
+            with open(path, "wb") as fh:
+                fh.write(b"partial")
+        os.utime(old, (time.time() - 7200, time.time() - 7200))
+        self.damage("garbage")
+        self.open()
+        self.assertFalse(os.path.exists(old))
+        self.assertTrue(os.path.exists(young))
+
     def test_missing_unicode_folder_is_reported(self):
         with self.assertRaises(unihan_data.TSourceMissing):
             unihan_data.open_database(self.folder, os.path.join(self.folder, "nowhere"), None)
