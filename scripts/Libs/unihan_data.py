@@ -275,6 +275,9 @@ def build(db_path, unicode_dir, cedict_path, progress=None):
     try:
         conn = sqlite3.connect(tmp)
         try:
+            # No journal and no syncing: the file is private until it is
+            # renamed, and one damaged by a crash fails the check on open and
+            # is built again.
             conn.execute("PRAGMA journal_mode=OFF")
             conn.execute("PRAGMA synchronous=OFF")
             conn.executescript(SCHEMA)
