@@ -8,5 +8,6 @@
 
 // Calls Write with the temporary path, then renames it to FileName. Throws EFileError with the
 // reason (and removes the temporary file) when any step fails.
-void WriteFileAtomically(const std::string& FileName, const std::function<void(const std::string& TempPath)>& Write);
+void WriteFileAtomically(const std::string& FileName,
+                         const std::function<void(const std::string& TempPath)>& Write);
 void WriteFileAtomically(const std::string& FileName, std::string_view Bytes);

@@ -25,10 +25,10 @@ public:
     int Width() const { return FTarget ? FTarget->Width() : 0; }
     int Height() const { return FTarget ? FTarget->Height() : 0; }
 
-    void FillRect(const TRect& R);                         // brush colour, clipped; no-op for bsClear
-    void CopyTo(int X, int Y, TBitmap24& Dst) const;       // reads Dst's size from (X, Y); outside stays
-    void Draw(int X, int Y, const TBitmap24& Src);         // opaque, clipped
-    void Draw(int X, int Y, const TGraphic& Graphic);      // alpha-composited, clipped
+    void FillRect(const TRect& R);                    // brush colour, clipped; no-op for bsClear
+    void CopyTo(int X, int Y, TBitmap24& Dst) const;  // reads Dst's size from (X, Y); outside stays
+    void Draw(int X, int Y, const TBitmap24& Src);    // opaque, clipped
+    void Draw(int X, int Y, const TGraphic& Graphic); // alpha-composited, clipped
     void StretchDraw(const TRect& R, const TGraphic& Graphic);
 
 private:

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct TImageLimits {
-    int MaxSide = 32767;                          // pixels on either side
+    int MaxSide = 32767;                             // pixels on either side
     std::uint64_t MaxBytes = std::uint64_t(1) << 30; // bytes of pixel memory for one buffer
 };
 

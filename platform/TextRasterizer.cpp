@@ -22,6 +22,7 @@
 #include <cmath>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <functional>
 #include <harfbuzz/hb.h>
 #include <limits>
 #include <map>
@@ -355,22 +356,24 @@ struct TTextRasterizer::TImpl {
         if (Slot) return Slot.get();
         auto R = std::make_unique<TResolved>();
 
-        FcPattern* Pat = FcPatternCreate();
-        if (!Font.Name.empty())
-            FcPatternAddString(Pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font.Name.c_str()));
-        if (const char* Lang = LangOf(Font.Charset))
-            FcPatternAddString(Pat, FC_LANG, reinterpret_cast<const FcChar8*>(Lang));
-        FcPatternAddInteger(Pat, FC_WEIGHT,
-                            FcWeightFromOpenType(std::clamp(Font.Weight > 0 ? Font.Weight : 400, 1, 1000)));
-        FcPatternAddInteger(Pat, FC_SLANT, Font.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(Pat, FC_OUTLINE, FcTrue);
-        FcConfigSubstitute(Config, Pat, FcMatchPattern);
-        FcDefaultSubstitute(Pat);
-        FcResult Result;
-        FcFontSet* Set = FcFontSort(Config, Pat, FcFalse, nullptr, &Result);
-        FcPatternDestroy(Pat);
-        int MatchedWeight = FC_WEIGHT_REGULAR, MatchedSlant = FC_SLANT_ROMAN;
-        if (Set) {
+        // Sorted faces for the description with a language; each usable face goes to Visit.
+        auto Sort = [&](const char* Lang,
+                        const std::function<void(FcPattern*, const std::string&, int)>& Visit) {
+            FcPattern* Pat = FcPatternCreate();
+            if (!Font.Name.empty())
+                FcPatternAddString(Pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font.Name.c_str()));
+            if (Lang) FcPatternAddString(Pat, FC_LANG, reinterpret_cast<const FcChar8*>(Lang));
+            FcPatternAddInteger(
+                Pat, FC_WEIGHT,
+                FcWeightFromOpenType(std::clamp(Font.Weight > 0 ? Font.Weight : 400, 1, 1000)));
+            FcPatternAddInteger(Pat, FC_SLANT, Font.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+            FcPatternAddBool(Pat, FC_OUTLINE, FcTrue);
+            FcConfigSubstitute(Config, Pat, FcMatchPattern);
+            FcDefaultSubstitute(Pat);
+            FcResult Result;
+            FcFontSet* Set = FcFontSort(Config, Pat, FcFalse, nullptr, &Result);
+            FcPatternDestroy(Pat);
+            if (!Set) return;
             for (int i = 0; i < Set->nfont; ++i) {
                 FcPattern* P = Set->fonts[i];
                 FcChar8* File = nullptr;
@@ -379,20 +382,27 @@ struct TTextRasterizer::TImpl {
                 if (FcPatternGetString(P, FC_FILE, 0, &File) != FcResultMatch) continue;
                 FcPatternGetInteger(P, FC_INDEX, 0, &Index);
                 if (FcPatternGetBool(P, FC_OUTLINE, 0, &Outline) == FcResultMatch && !Outline) continue;
-                FcCharSet* Cs = nullptr;
-                FcPatternGetCharSet(P, FC_CHARSET, 0, &Cs);
-                const std::string Path = reinterpret_cast<const char*>(File);
-                if (!R->Primary) {
-                    R->Primary = Face(Path, Index);
-                    if (R->Primary) {
-                        FcPatternGetInteger(P, FC_WEIGHT, 0, &MatchedWeight);
-                        FcPatternGetInteger(P, FC_SLANT, 0, &MatchedSlant);
-                    }
-                }
-                R->Candidates.push_back({Path, Index, Cs ? FcCharSetCopy(Cs) : nullptr});
+                Visit(P, reinterpret_cast<const char*>(File), Index);
             }
             FcFontSetDestroy(Set);
-        }
+        };
+        auto AddCandidate = [&](FcPattern* P, const std::string& Path, int Index) {
+            FcCharSet* Cs = nullptr;
+            FcPatternGetCharSet(P, FC_CHARSET, 0, &Cs);
+            R->Candidates.push_back({Path, Index, Cs ? FcCharSetCopy(Cs) : nullptr});
+        };
+        int MatchedWeight = FC_WEIGHT_REGULAR, MatchedSlant = FC_SLANT_ROMAN;
+        const char* Lang = LangOf(Font.Charset);
+        Sort(Lang, [&](FcPattern* P, const std::string& Path, int Index) {
+            if (!R->Primary && (R->Primary = Face(Path, Index))) {
+                FcPatternGetInteger(P, FC_WEIGHT, 0, &MatchedWeight);
+                FcPatternGetInteger(P, FC_SLANT, 0, &MatchedSlant);
+            }
+            if (Lang) AddCandidate(P, Path, Index);
+        });
+        // Without a character set's language, missing characters are still most likely Chinese here:
+        // prefer faces made for simplified Chinese over, say, Japanese ones drawing the same codes.
+        if (!Lang) Sort("zh-cn", AddCandidate);
         if (!R->Primary) throw EGlyphora("No font is available for \"" + Font.Name + "\"");
         R->SynthBold = WantBold && MatchedWeight < FC_WEIGHT_DEMIBOLD;
         R->SynthItalic = Font.Italic && MatchedSlant == FC_SLANT_ROMAN;

@@ -56,9 +56,15 @@ constexpr TColor clInfoBk = clSystemColor | 24;
 // Resolves a system colour to the fixed RGB value of the program's light theme; RGB passes through
 // (only its low 24 bits are kept).
 std::uint32_t ColorToRGB(TColor Color);
-inline std::uint8_t GetRValue(std::uint32_t rgb) { return rgb & 0xFF; }
-inline std::uint8_t GetGValue(std::uint32_t rgb) { return (rgb >> 8) & 0xFF; }
-inline std::uint8_t GetBValue(std::uint32_t rgb) { return (rgb >> 16) & 0xFF; }
+inline std::uint8_t GetRValue(std::uint32_t rgb) {
+    return rgb & 0xFF;
+}
+inline std::uint8_t GetGValue(std::uint32_t rgb) {
+    return (rgb >> 8) & 0xFF;
+}
+inline std::uint8_t GetBValue(std::uint32_t rgb) {
+    return (rgb >> 16) & 0xFF;
+}
 
 // Horizontal placement of text in a control.
 enum TAlignment : std::uint8_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };

@@ -1,4 +1,5 @@
 // The coverage mask: reductions, measuring, banded drawing, and the mask effects.
+#include "platform/ImageLimits.h"
 #include "platform/TextRasterizer.h"
 #include "render/AAFont/AAFont.h"
 #include "render/AAFont/AARandom.h"
@@ -219,6 +220,26 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(TFontCase{"Song", "宋体", -37}, TFontCase{"DejaVu", "DejaVu Sans", -23}),
                      testing::Values(0, 30, 90), testing::Values(aqHigh, aqNormal, aqLow, aqNone)),
     BandedCaseName);
+
+TEST(Mask, SupersamplingRasterIsNeverAllocatedWhole) {
+    // Ten characters at 1000 pixels: the mask takes about 10 MB, its raster at factor 4 sixteen
+    // times that. With a 32 MiB limit on any one buffer only a banded drawing can succeed.
+    const TImageLimits Saved = ImageLimits();
+    ImageLimits().MaxBytes = 32u << 20;
+    TBitmap24 Bmp(1, 1);
+    TCanvas Canvas(&Bmp);
+    Canvas.Font.Name = "宋体";
+    Canvas.Font.Height = -1000;
+    TAAFont Font(&Canvas);
+    Font.Mask().SetQuality(aqHigh);
+    EXPECT_NO_THROW(Font.Mask().DrawMask(u"福禄寿喜财福禄寿喜财"));
+    ImageLimits() = Saved;
+    EXPECT_GT(std::int64_t(Font.Mask().Width()) * Font.Mask().Height() * 16, std::int64_t(32) << 20);
+    long Ink = 0;
+    for (int y = 0; y < Font.Mask().Height(); y += 7)
+        Ink += Font.Mask().ScanLine(y)[Font.Mask().Width() / 20];
+    EXPECT_GT(Ink, 0);
+}
 
 TEST(Mask, EmptyOrZeroSizedRenderLeavesAnEmptyMask) {
     TBitmap24 Bmp(1, 1);
