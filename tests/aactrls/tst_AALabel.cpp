@@ -93,6 +93,8 @@ private slots:
         QTest::newRow("quality") << 8 << 1;
         QTest::newRow("transparent: no buffer render") << 9 << 0;
         QTest::newRow("back from transparent renders at once") << 10 << 1;
+        QTest::newRow("whole effect copied in") << 11 << 1;
+        QTest::newRow("effect with a textured fill copied in") << 12 << 2;
     }
     void ChangesRenderOncePerWrite() {
         QFETCH(int, Step);
@@ -143,6 +145,22 @@ private slots:
         case 10:
             L->Effect().SetTransparent(false);
             break;
+        case 11:
+        case 12: {
+            TAAEffect Other;
+            Other.SetAlpha(40);
+            Other.Shadow().SetEnabled(true);
+            Other.Shadow().SetOffsetX(5);
+            if (Step == 12) {
+                // Copying an enabled texture's picture is a change of its own.
+                Other.Texture().SetEnabled(true);
+                Other.Texture().Picture().SetGraphic(ColumnPicture(4, 4));
+            }
+            L->Effect().SetFontEffect(Other);
+            QCOMPARE(int(L->Renderer().Effect().Shadow().OffsetX()), 5);
+            QCOMPARE(int(L->Renderer().Effect().Alpha()), 40);
+            break;
+        }
         }
         QCOMPARE(L->RenderCount(), Before + Renders);
     }

@@ -357,7 +357,9 @@ private slots:
         L.SetCaption(u"Ab");
         L.Paint();
         const std::string Good = WritePng("glyphora-prop-texture.png", 6, 4);
+        const int Start = L.RenderCount();
         SetLabelPropertyFromText(L, "Effect.FontEffect.Texture.Picture", Good);
+        QCOMPARE(L.RenderCount(), Start); // the texture is switched off: its picture is no change yet
         QCOMPARE(Show(GetLabelProperty(L, "Effect.FontEffect.Texture.Picture")), QString("true"));
         QCOMPARE(L.Renderer().Effect().Texture().Picture().Graphic()->Width(), 6);
 
