@@ -9,6 +9,8 @@ void SaveAsBmp(const TAALabel& Label, const std::string& FileName) {
 }
 
 void SaveAsPng(TAALabel& Label, const std::string& FileName) {
+    // A transparent label keeps no rendered size; without this its picture could be cut.
+    Label.AdjustSize();
     SaveAsPng(
         Label.width(), Label.height(), [&](TCanvas& Canvas) { Label.PaintTo(Canvas); }, FileName);
 }

@@ -7,7 +7,7 @@ class TAALabel;
 
 // The label's buffer as last rendered, as a 24-bit BMP (the label's SaveToFile).
 void SaveAsBmp(const TAALabel& Label, const std::string& FileName);
-// A white bitmap of the label's size, the label painted over it with PaintTo (no background), pure
-// white made transparent, written as PNG. PaintTo goes through the label's text placement, which
-// fits an auto-sized label's size first, hence the non-const label.
+// A white bitmap of the label's size (fitted to the text first when AutoSize is on), the label painted over
+// it with PaintTo (no background), pure white made transparent, written as PNG. PaintTo goes through the
+// label's text placement, which fits an auto-sized label's size first, hence the non-const label.
 void SaveAsPng(TAALabel& Label, const std::string& FileName);

@@ -105,6 +105,12 @@ void TAALabel::PaintTo(TCanvas& Canvas) {
     Renderer().SetCanvas(&FCanvas);
 }
 
+void TAALabel::AdjustSize() {
+    TCanvas Scratch;
+    PlaceText(Scratch);
+    Renderer().SetCanvas(&FCanvas);
+}
+
 void TAALabel::PaintDirect() {
     QPainter* Painter = this->Painter();
     if (!Painter) return;

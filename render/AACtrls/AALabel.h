@@ -36,6 +36,10 @@ public:
     // canvas's existing pixels (no background).
     void PaintTo(TCanvas& Canvas);
 
+    // Text placement without drawing: an auto-sized label takes the size its text needs now. A
+    // transparent label renders no buffer and would otherwise learn its size only when painted.
+    void AdjustSize();
+
     // How many times the buffer has been rendered; lets tests and benchmarks count re-renders.
     int RenderCount() const { return FRenderCount; }
 

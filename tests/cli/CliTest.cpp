@@ -158,6 +158,12 @@ TEST_F(Cli, FailuresExitWithOneAndOneLine) {
     EXPECT_EQ(Lines(C.Err), 1) << C.Err;
     EXPECT_NE(C.Err.find("eps-outline"), std::string::npos);
 
+    // A transparent label keeps no buffer to write as BMP; its PNG is painted all the same.
+    const TRun D = Run({"render", "A", "-o", (Dir / "t.bmp").string(), "--set", "Effect.Transparent=1"});
+    EXPECT_EQ(D.Status, 1);
+    EXPECT_EQ(Lines(D.Err), 1) << D.Err;
+    EXPECT_NE(D.Err.find("Transparent"), std::string::npos) << D.Err;
+
     // Only the named directory entries exist: no temporary file is left behind.
     EXPECT_TRUE(fs::is_empty(Dir));
 }
@@ -206,6 +212,18 @@ TEST_F(Cli, OptionsAndSetsReachTheLabel) {
     EXPECT_EQ(std::uint8_t(F[Bits + 0]), 0x00);
     EXPECT_EQ(std::uint8_t(F[Bits + 1]), 0xFF);
     EXPECT_EQ(std::uint8_t(F[Bits + 2]), 0xFF);
+}
+
+TEST_F(Cli, TransparentLabelStillExportsPng) {
+    const fs::path A = Dir / "a.png", B = Dir / "b.png";
+    ASSERT_EQ(Run({"render", "福", "-o", A.string()}).Status, 0);
+    const TRun R = Run({"render", "福", "-o", B.string(), "--set", "Effect.Transparent=true"});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    const TReadPng PA = ReadPng(A.string()), PB = ReadPng(B.string());
+    ASSERT_TRUE(PA.Ok && PB.Ok);
+    EXPECT_EQ(PA.Width, PB.Width);
+    EXPECT_EQ(PA.Height, PB.Height);
+    EXPECT_EQ(PA.Rgba, PB.Rgba);
 }
 
 TEST_F(Cli, TextMayStartWithADashAfterDoubleDash) {

@@ -145,6 +145,32 @@ TEST(PngExport, LabelPictureHasTheLabelsSizeAndWhiteTextVanishes) {
     fs::remove_all(Dir);
 }
 
+TEST(PngExport, TransparentLabelIsNotCut) {
+    const fs::path Dir = TempDir("transparent");
+    TFont F;
+    F.Name = "DejaVu Sans";
+    F.Height = -40;
+    F.Color = clBlack;
+    TAALabel Opaque, Clear;
+    for (TAALabel* L : {&Opaque, &Clear}) {
+        L->SetFont(F);
+        L->SetCaption(u"Wide text");
+    }
+    Clear.Effect().SetTransparent(true); // renders no buffer, so nothing fits its size before export
+    Opaque.Paint();
+    Clear.Paint();
+    const std::string A = (Dir / "opaque.png").string(), B = (Dir / "clear.png").string();
+    SaveAsPng(Opaque, A);
+    SaveAsPng(Clear, B);
+    const TReadPng PA = ReadPng(A), PB = ReadPng(B);
+    ASSERT_TRUE(PA.Ok && PB.Ok);
+    EXPECT_GT(PA.Width, 46);
+    EXPECT_EQ(PB.Width, PA.Width);
+    EXPECT_EQ(PB.Height, PA.Height);
+    EXPECT_EQ(PA.Rgba, PB.Rgba);
+    fs::remove_all(Dir);
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
