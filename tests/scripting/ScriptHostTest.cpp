@@ -69,6 +69,10 @@ struct TNodeCallCase {
     bool Forwarded;
 };
 
+void PrintTo(const TNodeCallCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
 class NodeCallTest : public ScriptHostTest, public ::testing::WithParamInterface<TNodeCallCase> {};
 
 TEST_P(NodeCallTest, OnlyExactlyFourStringsReachTheTree) {
@@ -166,6 +170,10 @@ struct TConversionCase {
     TScriptValue::TKind Kind;
     const char* Text; // nullptr: ToText raises
 };
+
+void PrintTo(const TConversionCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
 
 class ConversionTest : public ScriptHostTest, public ::testing::WithParamInterface<TConversionCase> {};
 

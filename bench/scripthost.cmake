@@ -1,0 +1,7 @@
+if(TARGET glyphora_scripting)
+  glyphora_benchmark(scripthost_bench ${CMAKE_CURRENT_LIST_DIR}/ScriptHostBench.cpp)
+  target_link_libraries(scripthost_bench PRIVATE glyphora_scripting)
+  if(GLYPHORA_TESTS)
+    set_tests_properties(scripthost_bench_smoke PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endif()
