@@ -510,6 +510,8 @@ std::vector<TPropEntry> BuildTable() {
         "Top", -32768, 32767, [](const L& A) { return I(A.Top()); }, [](L& A, I V) { A.SetTop(int(V)); }));
     T.push_back(BoolProp(
         "Visible", [](const L& A) { return A.Visible(); }, [](L& A, bool V) { A.SetVisible(V); }));
+    T.push_back(BoolProp(
+        "Enabled", [](const L& A) { return A.isEnabled(); }, [](L& A, bool V) { A.setEnabled(V); }));
     T.push_back(StrProp(
         "Hint", TPropKind::pkString, [](const L& A) { return A.Hint(); },
         [](L& A, const std::string& V) { A.SetHint(V); }));

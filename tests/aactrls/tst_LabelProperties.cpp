@@ -107,127 +107,58 @@ private slots:
         QTest::addColumn<QString>("Path");
         QTest::addColumn<QString>("Text");
         QTest::addColumn<QString>("Read");
-        QTest::newRow("enum by name") << "Effect.Quality"
-                                      << "aqHigh"
-                                      << "aqHigh";
-        QTest::newRow("enum by number") << "Effect.Quality"
-                                        << "2"
-                                        << "aqLow";
-        QTest::newRow("enum name ignores case") << "Effect.FontEffect.Gradual.Style"
-                                                << "GSCENTERTOLR"
-                                                << "gsCenterToLR";
-        QTest::newRow("layout") << "Effect.Layout"
-                                << "tlBottom"
-                                << "tlBottom";
-        QTest::newRow("alignment") << "Effect.Alignment"
-                                   << "taCenter"
-                                   << "taCenter";
-        QTest::newRow("background mode") << "Effect.BackGroundMode"
-                                         << "bmTiled"
-                                         << "bmTiled";
-        QTest::newRow("texture mode") << "Effect.FontEffect.Texture.Mode"
-                                      << "3"
-                                      << "tmNormal";
-        QTest::newRow("boolean 1") << "Effect.FontEffect.Outline"
-                                   << "1"
-                                   << "true";
-        QTest::newRow("boolean true") << "Effect.FontEffect.HorzMirror"
-                                      << "True"
-                                      << "true";
-        QTest::newRow("boolean false") << "AutoSize"
-                                       << "false"
-                                       << "false";
-        QTest::newRow("alpha") << "Effect.FontEffect.Alpha"
-                               << "55"
-                               << "55";
-        QTest::newRow("byte keeps its low 8 bits") << "Effect.FontEffect.Alpha"
-                                                   << "300"
-                                                   << "44";
-        QTest::newRow("noise over the full byte") << "Effect.FontEffect.Noise"
-                                                  << "255"
-                                                  << "255";
-        QTest::newRow("angle is 16-bit signed") << "Effect.FontEffect.Angle"
-                                                << "-90"
-                                                << "-90";
-        QTest::newRow("offset is signed 8-bit") << "Effect.FontEffect.Shadow.OffsetX"
-                                                << "-3"
-                                                << "-3";
-        QTest::newRow("offset wraps like a signed byte") << "Effect.FontEffect.Shadow.OffsetY"
-                                                         << "200"
-                                                         << "-56";
-        QTest::newRow("disabled shadow stores its blur") << "Effect.FontEffect.Shadow.Blur"
-                                                         << "12"
-                                                         << "12";
-        QTest::newRow("colour #RRGGBB is stored red-lowest") << "Effect.FontEffect.Shadow.Color"
-                                                             << "#102030" << QString::number(0x302010);
-        QTest::newRow("colour as integer") << "Effect.FontEffect.Gradual.StartColor"
-                                           << "255"
-                                           << "255";
-        QTest::newRow("colour as hex") << "Effect.FontEffect.Gradual.EndColor"
-                                       << "0x00FF00"
-                                       << "65280";
-        QTest::newRow("colour by name") << "Font.Color"
-                                        << "clRed"
-                                        << "255";
-        QTest::newRow("system colour by name") << "Effect.BackColor"
-                                               << "clBtnFace" << QString::number(std::int32_t(clBtnFace));
-        QTest::newRow("system colour as unsigned integer")
-            << "Effect.BackColor"
-            << "2147483653" << QString::number(std::int32_t(clWindow));
-        QTest::newRow("caption is UTF-8 in and out") << "Caption"
-                                                     << "福字"
-                                                     << "福字";
-        QTest::newRow("font name") << "Font.Name"
-                                   << "AR PL UKai CN"
-                                   << "AR PL UKai CN";
-        QTest::newRow("font height") << "Font.Height"
-                                     << "-133"
-                                     << "-133";
-        QTest::newRow("font size in points sets the pixel height") << "Font.Size"
-                                                                   << "72"
-                                                                   << "72";
-        QTest::newRow("font style names") << "Font.Style"
-                                          << "fsBold, fsUnderline"
-                                          << "[fsBold,fsUnderline]";
-        QTest::newRow("font style in brackets") << "Font.Style"
-                                                << "[fsItalic]"
-                                                << "[fsItalic]";
-        QTest::newRow("font style as bit mask") << "Font.Style"
-                                                << "9"
-                                                << "[fsBold,fsStrikeOut]";
-        QTest::newRow("font style empty") << "Font.Style"
-                                          << ""
-                                          << "[]";
-        QTest::newRow("charset") << "Font.Charset"
-                                 << "134"
-                                 << "134";
-        QTest::newRow("border") << "Border"
-                                << "7"
-                                << "7";
-        QTest::newRow("width") << "Width"
-                               << "120"
-                               << "120";
-        QTest::newRow("left") << "Left"
-                              << "-4"
-                              << "-4";
-        QTest::newRow("align") << "Align"
-                               << "alClient"
-                               << "alClient";
-        QTest::newRow("hint") << "Hint"
-                              << "a symbol"
-                              << "a symbol";
-        QTest::newRow("visible") << "Visible"
-                                 << "0"
-                                 << "false";
-        QTest::newRow("parent colour") << "ParentEffect.ParentColor"
-                                       << "0"
-                                       << "false";
-        QTest::newRow("parent font") << "ParentEffect.ParentFont"
-                                     << "false"
-                                     << "false";
-        QTest::newRow("no background picture") << "Effect.BackGround"
-                                               << ""
-                                               << "false";
+        const struct {
+            const char* Name;
+            QString Path, Text, Read;
+        } Rows[] = {
+            {"enum by name", "Effect.Quality", "aqHigh", "aqHigh"},
+            {"enum by number", "Effect.Quality", "2", "aqLow"},
+            {"enum name ignores case", "Effect.FontEffect.Gradual.Style", "GSCENTERTOLR", "gsCenterToLR"},
+            {"layout", "Effect.Layout", "tlBottom", "tlBottom"},
+            {"alignment", "Effect.Alignment", "taCenter", "taCenter"},
+            {"background mode", "Effect.BackGroundMode", "bmTiled", "bmTiled"},
+            {"texture mode", "Effect.FontEffect.Texture.Mode", "3", "tmNormal"},
+            {"boolean 1", "Effect.FontEffect.Outline", "1", "true"},
+            {"boolean true", "Effect.FontEffect.HorzMirror", "True", "true"},
+            {"boolean false", "AutoSize", "false", "false"},
+            {"alpha", "Effect.FontEffect.Alpha", "55", "55"},
+            {"byte keeps its low 8 bits", "Effect.FontEffect.Alpha", "300", "44"},
+            {"noise over the full byte", "Effect.FontEffect.Noise", "255", "255"},
+            {"angle is 16-bit signed", "Effect.FontEffect.Angle", "-90", "-90"},
+            {"offset is signed 8-bit", "Effect.FontEffect.Shadow.OffsetX", "-3", "-3"},
+            {"offset wraps like a signed byte", "Effect.FontEffect.Shadow.OffsetY", "200", "-56"},
+            {"disabled shadow stores its blur", "Effect.FontEffect.Shadow.Blur", "12", "12"},
+            {"colour #RRGGBB is stored red-lowest", "Effect.FontEffect.Shadow.Color", "#102030",
+             QString::number(0x302010)},
+            {"colour as integer", "Effect.FontEffect.Gradual.StartColor", "255", "255"},
+            {"colour as hex", "Effect.FontEffect.Gradual.EndColor", "0x00FF00", "65280"},
+            {"colour by name", "Font.Color", "clRed", "255"},
+            {"system colour by name", "Effect.BackColor", "clBtnFace",
+             QString::number(std::int32_t(clBtnFace))},
+            {"system colour as unsigned integer", "Effect.BackColor", "2147483653",
+             QString::number(std::int32_t(clWindow))},
+            {"caption is UTF-8 in and out", "Caption", "福字", "福字"},
+            {"font name", "Font.Name", "AR PL UKai CN", "AR PL UKai CN"},
+            {"font height", "Font.Height", "-133", "-133"},
+            {"font size in points sets the pixel height", "Font.Size", "72", "72"},
+            {"font style names", "Font.Style", "fsBold, fsUnderline", "[fsBold,fsUnderline]"},
+            {"font style in brackets", "Font.Style", "[fsItalic]", "[fsItalic]"},
+            {"font style as bit mask", "Font.Style", "9", "[fsBold,fsStrikeOut]"},
+            {"font style empty", "Font.Style", "", "[]"},
+            {"charset", "Font.Charset", "134", "134"},
+            {"border", "Border", "7", "7"},
+            {"width", "Width", "120", "120"},
+            {"left", "Left", "-4", "-4"},
+            {"align", "Align", "alClient", "alClient"},
+            {"hint", "Hint", "a symbol", "a symbol"},
+            {"visible", "Visible", "0", "false"},
+            {"enabled", "Enabled", "false", "false"},
+            {"parent colour", "ParentEffect.ParentColor", "0", "false"},
+            {"parent font", "ParentEffect.ParentFont", "false", "false"},
+            {"no background picture", "Effect.BackGround", "", "false"},
+        };
+        for (const auto& R : Rows)
+            QTest::newRow(R.Name) << R.Path << R.Text << R.Read;
     }
     void TextWritesReadBack() {
         QFETCH(QString, Path);
@@ -271,39 +202,24 @@ private slots:
         QTest::addColumn<QString>("Path");
         QTest::addColumn<QString>("Text");
         QTest::addColumn<QString>("Message");
-        QTest::newRow("unknown path") << "Effect.FontEffect.Shadow.Blurr"
-                                      << "1"
-                                      << "no such property";
-        QTest::newRow("an object is not a value") << "Effect.FontEffect"
-                                                  << "1"
-                                                  << "is an object";
-        QTest::newRow("unknown enum name") << "Effect.Quality"
-                                           << "aqUltra"
-                                           << "aqHigh, aqNormal, aqLow, aqNone";
-        QTest::newRow("enum number out of range") << "Effect.Layout"
-                                                  << "3"
-                                                  << "tlTop";
-        QTest::newRow("integer expected") << "Effect.FontEffect.Alpha"
-                                          << "lots"
-                                          << "integer";
-        QTest::newRow("integer beyond 32 bits") << "Border"
-                                                << "99999999999"
-                                                << "32-bit";
-        QTest::newRow("boolean expected") << "AutoSize"
-                                          << "maybe"
-                                          << "boolean";
-        QTest::newRow("colour expected") << "Font.Color"
-                                         << "#12345"
-                                         << "not a colour";
-        QTest::newRow("unknown colour name") << "Font.Color"
-                                             << "clPlaid"
-                                             << "not a colour";
-        QTest::newRow("unknown set member") << "Font.Style"
-                                            << "fsBold,fsShadow"
-                                            << "fsShadow";
-        QTest::newRow("set mask too large") << "Font.Style"
-                                            << "16"
-                                            << "not a set";
+        const struct {
+            const char* Name;
+            QString Path, Text, Message;
+        } Rows[] = {
+            {"unknown path", "Effect.FontEffect.Shadow.Blurr", "1", "no such property"},
+            {"an object is not a value", "Effect.FontEffect", "1", "is an object"},
+            {"unknown enum name", "Effect.Quality", "aqUltra", "aqHigh, aqNormal, aqLow, aqNone"},
+            {"enum number out of range", "Effect.Layout", "3", "tlTop"},
+            {"integer expected", "Effect.FontEffect.Alpha", "lots", "integer"},
+            {"integer beyond 32 bits", "Border", "99999999999", "32-bit"},
+            {"boolean expected", "AutoSize", "maybe", "boolean"},
+            {"colour expected", "Font.Color", "#12345", "not a colour"},
+            {"unknown colour name", "Font.Color", "clPlaid", "not a colour"},
+            {"unknown set member", "Font.Style", "fsBold,fsShadow", "fsShadow"},
+            {"set mask too large", "Font.Style", "16", "not a set"},
+        };
+        for (const auto& R : Rows)
+            QTest::newRow(R.Name) << R.Path << R.Text << R.Message;
     }
     void BadPathsAndValuesNameThePath() {
         QFETCH(QString, Path);
