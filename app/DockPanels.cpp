@@ -287,6 +287,7 @@ void TAutoHideHost::RefreshStrips() {
             auto* Tab = new TSideTab(Text, Panel->Side(), Bar);
             Tab->setObjectName(Panel->objectName() + "Tab" + (Page >= 0 ? QString::number(Page) : QString()));
             Bar->addWidget(Tab);
+            Tab->show(); // usable at once; the bar's next layout pass gives it its place
             TDockPanel* Target = Panel;
             connect(Tab, &TSideTab::clicked, Target, [Target, Page] {
                 const bool SamePage = !Target->Tabs() || Page < 0 || Target->Tabs()->currentIndex() == Page;

@@ -535,6 +535,14 @@ void TfrmGlyphora::resizeEvent(QResizeEvent* Event) {
 
 void TfrmGlyphora::showEvent(QShowEvent* Event) {
     QMainWindow::showEvent(Event);
+    if (!FShownOnce) {
+        FShownOnce = true;
+        // Dock sizes given before the first layout are only hints; give them again on the real frame.
+        for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dxCInfo})
+            if (!Panel->AutoHide() && Panel->isVisible())
+                resizeDocks({Panel}, {Panel->PanelSize()},
+                            Panel->Side() == Qt::BottomDockWidgetArea ? Qt::Vertical : Qt::Horizontal);
+    }
     FProgress.reset();
     ApplySkinColors();
 }

@@ -183,6 +183,7 @@ private:
     bool FUpdating = false;
     bool FDestroyed = false;
     bool FFirstPaintSeen = false;
+    bool FShownOnce = false;
     TScriptObject PinyinModule;
     TScriptObject FSymbolTreeModule;
     // Declared last: the interpreter goes first, while every component it may reach still exists.
