@@ -300,10 +300,10 @@ void TAAGraphicControl::paintEvent(QPaintEvent*) {
     FPainter = &P;
     try {
         Paint();
-    } catch (...) {
-        // A failed render must not escape into Qt's event loop; the buffer keeps what it has.
-        FPainter = nullptr;
-        return;
+    } catch (const std::exception& E) {
+        // A failed render must not escape into Qt's event loop; the buffer keeps what it has and the
+        // failure was already reported to whoever made the change.
+        qWarning("%s: paint failed: %s", qPrintable(objectName()), E.what());
     }
     FPainter = nullptr;
 }

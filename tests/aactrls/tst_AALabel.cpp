@@ -70,6 +70,14 @@ private slots:
             for (int X = 0; X < Shot.width(); ++X)
                 Dark += qGray(Shot.pixel(X, Y)) < 128;
         QVERIFY2(Dark > 20, "the first paint shows the caption's ink");
+        // The paint is an exact copy of the buffer.
+        const TBitmap24& B = L->GetBitmap();
+        QCOMPARE(Shot.size(), QSize(B.Width(), B.Height()));
+        for (int Y = 0; Y < B.Height(); ++Y)
+            for (int X = 0; X < B.Width(); ++X)
+                if (Shot.pixel(X, Y) != (0xFF000000u | B.Pixel(X, Y) >> 16 | (B.Pixel(X, Y) & 0xFF00) |
+                                         (B.Pixel(X, Y) & 0xFF) << 16))
+                    QFAIL(qPrintable(QString("pixel (%1, %2) differs from the buffer").arg(X).arg(Y)));
     }
 
     void CaptionRewriteRendersOnce() {
