@@ -69,6 +69,13 @@ struct TConsoleOutput {
 // sys.stdin: every line read asks the window.
 struct TConsoleInput {};
 
+// The console streams have no file descriptor; libraries that ask expect io.UnsupportedOperation.
+[[noreturn]] void NoFileNumber() {
+    py::object Unsupported = py::module_::import("io").attr("UnsupportedOperation");
+    PyErr_SetString(Unsupported.ptr(), "the console has no file descriptor");
+    throw py::error_already_set();
+}
+
 // The object first bound to __main__.FontManager: it holds one value, None at start.
 struct THostVariable {
     py::object Value = py::none();
@@ -113,6 +120,7 @@ PYBIND11_EMBEDDED_MODULE(spam, m) {
                      Host().Console().Write(ToUtf8(Line));
              })
         .def("flush", [](TConsoleOutput&) {})
+        .def("fileno", [](TConsoleOutput&) { NoFileNumber(); })
         .def("isatty", [](TConsoleOutput&) { return false; })
         .def("writable", [](TConsoleOutput&) { return true; })
         .def("readable", [](TConsoleOutput&) { return false; })
@@ -128,6 +136,7 @@ PYBIND11_EMBEDDED_MODULE(spam, m) {
         .def(
             "read", [](TConsoleInput&, py::object) { return py::str(ReadInputLine()); }, py::arg("size") = -1)
         .def("isatty", [](TConsoleInput&) { return false; })
+        .def("fileno", [](TConsoleInput&) { NoFileNumber(); })
         .def("readable", [](TConsoleInput&) { return true; })
         .def("writable", [](TConsoleInput&) { return false; })
         .def_property_readonly("encoding", [](TConsoleInput&) { return "utf-8"; })

@@ -125,6 +125,8 @@ public:
     explicit operator bool() const { return FObject != nullptr; }
     // True for None and for an empty reference (a node the scripts do not have).
     bool IsNone() const;
+    // True for a list (not a tuple): the shutdown's GetTempFiles() result must be one.
+    bool IsList() const;
 
     TScriptObject GetAttr(const std::string& Name) const;
     TScriptObject CallMethod(const std::string& Name, const std::vector<TScriptArg>& Args = {}) const;

@@ -266,6 +266,10 @@ bool TScriptObject::IsNone() const {
     return FObject == nullptr || FObject == Py_None;
 }
 
+bool TScriptObject::IsList() const {
+    return FObject != nullptr && PyList_Check(FObject);
+}
+
 TScriptObject TScriptObject::GetAttr(const std::string& Name) const {
     return Guarded([&] {
         py::object Attr = Checked(*this).attr(Name.c_str());

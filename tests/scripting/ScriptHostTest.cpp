@@ -312,6 +312,10 @@ TEST_F(ScriptHostTest, ExpressionStatementAloneShowsNothing) {
 TEST_F(ScriptHostTest, StandardErrorGoesToTheConsoleToo) {
     Host().ExecStatements("import sys\nsys.stderr.write('warn\\n')\nprint('to err', file=sys.stderr)");
     EXPECT_EQ(Events().Lines, (std::vector<std::string>{"warn", "to err"}));
+    // Code that looks for a file descriptor gets the io module's answer for streams without one.
+    EXPECT_EQ(Outcome(Host(), "import io\ntry:\n    sys.stdout.fileno()\n    _outcome = 'fd'\n"
+                              "except io.UnsupportedOperation:\n    _outcome = 'unsupported'"),
+              "unsupported");
 }
 
 TEST_F(ScriptHostTest, StandardInputAsksTheWindow) {
@@ -366,6 +370,8 @@ TEST_F(ScriptHostTest, ObjectReferencesOfferAttributesCallsLengthAndNone) {
     EXPECT_EQ(Child.GetAttr("text").ToText(), "b");
     EXPECT_TRUE(Tree.CallMethod("get_child_node", {Root, 5}).IsNone());
     EXPECT_EQ(Root.GetAttr("childrens").GetItem(0).GetAttr("text").ToText(), "a");
+    EXPECT_TRUE(Root.GetAttr("childrens").IsList());
+    EXPECT_FALSE(Host().EvalObject("(1, 2)").IsList());
     TScriptObject Empty;
     EXPECT_TRUE(Empty.IsNone());
     EXPECT_THROW(Empty.GetAttr("x"), EScriptError);
