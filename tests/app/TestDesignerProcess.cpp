@@ -1,0 +1,118 @@
+// The real program as a user starts it: a failing start-up script ends it with exit code 1, a second
+// start hands over to the running one and exits 0, and a shutdown whose temporary-file list is not a
+// list reports that and still ends normally.
+#include "ScriptFolder.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+const char* const QuietGui = R"PY(
+temp_files = []
+def GetTempFiles():
+    return temp_files
+class FontManagerStub:
+    def _UninstallFonts(self):
+        pass
+FontManager = FontManagerStub()
+)PY";
+} // namespace
+
+class TestDesignerProcess : public QObject {
+    Q_OBJECT
+
+    // A program folder with the given gui.py, and a private runtime folder so that this test's
+    // instances never meet another test's.
+    struct TRun {
+        QTemporaryDir Folder;
+        QTemporaryDir Runtime;
+        QProcessEnvironment Environment() const {
+            QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+            Env.insert("QT_QPA_PLATFORM", "offscreen");
+            Env.insert("GLYPHORA_NO_DIALOGS", "1");
+            Env.insert("GLYPHORA_PROGRAM_FOLDER", Folder.path());
+            Env.insert("XDG_RUNTIME_DIR", Runtime.path());
+            Env.insert("QT_LOGGING_RULES", "glyphora.app.info=true");
+            return Env;
+        }
+        explicit TRun(const QByteArray& Gui) {
+            QFile::setPermissions(Runtime.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            WriteLibs(Folder.path());
+            WriteText(Folder.path() + "/gui.py", Gui);
+            WriteText(Folder.path() + "/crypto.py", "");
+        }
+        void Start(QProcess& Process, const QStringList& Extra = {}) const {
+            QProcessEnvironment Env = Environment();
+            for (const QString& Pair : Extra)
+                Env.insert(Pair.section('=', 0, 0), Pair.section('=', 1));
+            Process.setProcessEnvironment(Env);
+            Process.start(GLYPHORA_EXE, {});
+            Process.waitForStarted(10000);
+        }
+    };
+
+private slots:
+    void StartupScriptErrorExitsWithOne_data() {
+        QTest::addColumn<QByteArray>("Gui");
+        QTest::addColumn<QString>("Message");
+        QTest::newRow("raises while running") << QByteArray("x = 1 / 0\n") << "ZeroDivisionError";
+        QTest::newRow("syntax error") << QByteArray("def broken(:\n") << "SyntaxError";
+        QTest::newRow("GuiInit raises")
+            << QByteArray("def GuiInit():\n    raise ValueError('no data')\n") << "ValueError: no data";
+    }
+    void StartupScriptErrorExitsWithOne() {
+        QFETCH(QByteArray, Gui);
+        TRun Run(Gui);
+        QProcess Program;
+        Run.Start(Program);
+        QVERIFY(Program.waitForFinished(60000));
+        const QString Errors = QString::fromLocal8Bit(Program.readAllStandardError());
+        QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Program.exitCode(), 1);
+        QFETCH(QString, Message);
+        QVERIFY2(Errors.contains(Message), qPrintable(Errors));
+        QVERIFY(!Program.readAllStandardOutput().contains("first-paint"));
+    }
+
+    void SecondStartActivatesFirstAndExitsZero() {
+        TRun Run(QuietGui);
+        QProcess First;
+        Run.Start(First, {"GLYPHORA_EXIT_AFTER_FIRST_PAINT=1", "GLYPHORA_EXIT_DELAY_MS=8000"});
+        QByteArray Output;
+        QElapsedTimer Waited;
+        Waited.start();
+        while (!Output.contains("first-paint") && First.state() == QProcess::Running &&
+               Waited.elapsed() < 60000) {
+            First.waitForReadyRead(1000);
+            Output += First.readAllStandardOutput();
+        }
+        QVERIFY2(Output.contains("first-paint"), First.readAllStandardError().constData());
+        QCOMPARE(First.state(), QProcess::Running);
+
+        QProcess Second;
+        Run.Start(Second);
+        QVERIFY(Second.waitForFinished(20000));
+        QCOMPARE(Second.exitCode(), 0);
+        QVERIFY(!Second.readAllStandardOutput().contains("first-paint"));
+        QVERIFY(QString::fromLocal8Bit(Second.readAllStandardError()).contains("command line handed over"));
+
+        QVERIFY(First.waitForFinished(60000));
+        QCOMPARE(First.exitCode(), 0);
+        QVERIFY(QString::fromLocal8Bit(First.readAllStandardError()).contains("activated by another start"));
+    }
+
+    void ShutdownWithNonListReportsAndEndsNormally() {
+        TRun Run(QByteArray(QuietGui) + "temp_files = 5\n");
+        QProcess Program;
+        Run.Start(Program, {"GLYPHORA_EXIT_AFTER_FIRST_PAINT=1"});
+        QVERIFY(Program.waitForFinished(60000));
+        QCOMPARE(Program.exitCode(), 0);
+        const QString Errors = QString::fromLocal8Bit(Program.readAllStandardError());
+        QVERIFY2(Errors.contains("the python object is not a list"), qPrintable(Errors));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesignerProcess)
+#include "TestDesignerProcess.moc"
