@@ -1,4 +1,5 @@
 // The interpreter's lifecycle, the module spam, the standard streams and the calls into the scripts.
+#include "render/AACtrls/AALabel.h"
 #include "scripting/ScriptBridge.h"
 
 #include <QObject>
@@ -215,6 +216,11 @@ TScriptHost::TScriptHost(TScriptHostEvents& Events, TScriptHostOptions Options)
         GHost = nullptr;
         throw;
     }
+    RegisterComponentClass("TAALabel", [](QObject*) -> std::unique_ptr<QObject> {
+        auto Label = std::make_unique<TAALabel>();
+        Label->Loaded();
+        return Label;
+    });
 }
 
 TScriptHost::~TScriptHost() {

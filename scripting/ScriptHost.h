@@ -33,7 +33,17 @@
 //
 // Errors: a Python exception first writes the interpreter's traceback to the console (stderr), then
 // raises EScriptError whose message is "<ExceptionType>: <text>", e.g.
-// "ZeroDivisionError: division by zero". The interpreter stays usable.
+// "ZeroDivisionError: division by zero". The interpreter stays usable. A start that fails (no
+// interpreter) raises EScriptError "Python could not be properly initialized: ..." from the
+// constructor; a missing or damaged script file raises EScriptFileError from LoadScript. During
+// start-up either ends the program.
+//
+// FUpdating stays the window's. Set it around a host call that makes the scripts change controls with
+// a scope guard, so that a failing script call clears it again (otherwise one script error would leave
+// the panel dead for the rest of the run).
+//
+// The console: Events().ConsoleLine receives ended lines; the window appends them to Memo1 through a
+// TConsoleLines (ConsoleSink.h), which keeps the last 1000.
 #pragma once
 
 #include "platform/Types.h"
@@ -249,9 +259,10 @@ struct TScriptHostOptions {
 //
 // What the scripts see:
 //   spam.foo(*args)                 message box with repr(args); returns None
-//   spam.CreateComponent(ComponentClass, Owner)  a new component of a registered class ("TAALabel",
-//                                   plus what the window registers); owned by Owner's object when that
-//                                   is a widget, else by the host
+//   spam.CreateComponent(ComponentClass, Owner)  a new component of a registered class ("TAALabel"
+//                                   is registered by the host; the window adds its own, e.g.
+//                                   "TfrmGlyphora"); owned by Owner's object when that can own it,
+//                                   else by the host until Finalize
 //   spam.ShowProgress(text, percent)
 //   spam.AddNode/AddSubNode(caption, symbol, pinyin, meaning), spam.NodeMoveUp()  after
 //                                   RegisterTreeFunctions; AddNode/AddSubNode with anything but exactly

@@ -172,11 +172,6 @@ TEST_F(MainFormTest, LabelMethodsPaintAndSaveToFile) {
 }
 
 TEST_F(MainFormTest, CreateComponentMakesLabelsOwnedByTheirOwner) {
-    Host().RegisterComponentClass("TAALabel", [](QObject*) {
-        auto Label = std::make_unique<TAALabel>();
-        Label->Loaded();
-        return std::unique_ptr<QObject>(std::move(Label));
-    });
     Host().ExecStatements("import spam\n_l = spam.CreateComponent('TAALabel', MainForm)\n"
                           "_l.Name = 'ScriptLabel'\n_l.Effect.FontEffect.Blur = 7\n"
                           "_free = spam.CreateComponent('TAALabel', None)\n_free.Caption = 'x'");
