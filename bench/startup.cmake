@@ -1,0 +1,10 @@
+# Start-up to the first painted preview (the real program) and the library tree's bulk insert.
+if(TARGET glyphora AND TARGET glyphora_browse)
+  glyphora_benchmark(startup_bench ${CMAKE_CURRENT_LIST_DIR}/StartupBench.cpp)
+  target_link_libraries(startup_bench PRIVATE glyphora_browse Qt6::Widgets)
+  target_compile_definitions(startup_bench PRIVATE GLYPHORA_EXE="$<TARGET_FILE:glyphora>")
+  add_dependencies(startup_bench glyphora)
+  if(TARGET glyphora_scripts)
+    add_dependencies(startup_bench glyphora_scripts)
+  endif()
+endif()
