@@ -7,6 +7,7 @@
 #include "render/AACtrls/LabelProperties.h"
 #include "scripting/ScriptBridge.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QColor>
 #include <QFont>
@@ -269,8 +270,12 @@ const std::vector<TAlias>& Aliases() {
 }
 
 const char* QtNameFor(QObject* Object, const std::string& Name) {
-    // A bar check button is an action: its down state is its checked state.
-    if (Name == "Down" && qobject_cast<QAction*>(Object)) return "checked";
+    // A bar check button (an action, or a checkable button) is down while it is checked.
+    if (Name == "Down") {
+        if (qobject_cast<QAction*>(Object)) return "checked";
+        if (auto* Button = qobject_cast<QAbstractButton*>(Object); Button && Button->isCheckable())
+            return "checked";
+    }
     for (const TAlias& Alias : Aliases())
         if (Name == Alias.Name) {
             for (const char* QtName : Alias.QtNames)

@@ -114,6 +114,15 @@ TEST_F(MainFormTest, ActionsAreComponentsAndDownIsChecked) {
     EXPECT_TRUE(Mirror->isChecked());
     EXPECT_EQ(Spy.count(), 1);
     EXPECT_EQ(Host().EvalText("MainForm.dxbVertMirror.Caption"), "VertMirror");
+    // A checkable tool button is down while checked too.
+    auto* Button = new QToolButton(Window.centralWidget());
+    Button->setObjectName("dxbShadowEnabled");
+    Button->setCheckable(true);
+    QSignalSpy Toggled(Button, &QToolButton::toggled);
+    Host().ExecStatements("MainForm.dxbShadowEnabled.Down = 1");
+    EXPECT_TRUE(Button->isChecked());
+    EXPECT_EQ(Toggled.count(), 1);
+    EXPECT_EQ(Host().EvalText("MainForm.dxbShadowEnabled.Down"), "True");
 }
 
 TEST_F(MainFormTest, WindowPropertiesComeAfterComponentNames) {
