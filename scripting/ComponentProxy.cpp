@@ -20,6 +20,7 @@
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace ScriptBridge {
@@ -435,6 +436,37 @@ void SetComponentAttr(const TComponentRef& Ref, const std::string& Name, py::han
     NoSuchAttribute(Object, Name);
 }
 
+py::list NameList(const std::vector<std::string>& Names) {
+    py::list List;
+    for (const std::string& Name : Names)
+        List.append(py::str(Name));
+    return List;
+}
+
+// What dir() shows in the console: the names a script can use on the component.
+std::vector<std::string> ComponentNames(const TComponentRef& Ref) {
+    QObject* Object = Live(Ref.Object);
+    std::vector<std::string> Names;
+    if (Ref.IsForm)
+        for (QObject* Child : Object->findChildren<QObject*>())
+            if (!Child->objectName().isEmpty()) Names.push_back(Child->objectName().toStdString());
+    if (AsLabel(Object)) {
+        for (const std::string& Name : LabelPropertyNames(""))
+            Names.push_back(Name);
+        Names.insert(Names.end(), {"Paint", "SaveToFile"});
+    }
+    for (const TAlias& Alias : Aliases())
+        if (QtNameFor(Object, Alias.Name)) Names.push_back(Alias.Name);
+    if (Object->isWidgetType())
+        Names.insert(Names.end(), {"Width", "Height", "Left", "Top", "Visible", "Color"});
+    const QMetaObject* Meta = Object->metaObject();
+    for (int I = 0; I < Meta->propertyCount(); ++I)
+        Names.push_back(Meta->property(I).name());
+    std::sort(Names.begin(), Names.end());
+    Names.erase(std::unique(Names.begin(), Names.end()), Names.end());
+    return Names;
+}
+
 } // namespace
 
 py::object WrapComponent(QObject* Object, bool IsForm) {
@@ -474,9 +506,10 @@ void DefineComponentTypes(py::module_& Spam) {
                  return py::isinstance<TComponentRef>(B) && py::cast<TComponentRef&>(B).Object == A.Object;
              })
         .def("__hash__", [](const TComponentRef& Ref) { return std::hash<const void*>()(Ref.Object.data()); })
-        .def_property_readonly("ClassName", [](const TComponentRef& Ref) {
-            return std::string(Live(Ref.Object)->metaObject()->className());
-        });
+        .def_property_readonly(
+            "ClassName",
+            [](const TComponentRef& Ref) { return std::string(Live(Ref.Object)->metaObject()->className()); })
+        .def("__dir__", [](const TComponentRef& Ref) { return NameList(ComponentNames(Ref)); });
 
     py::class_<TLabelPathRef>(Spam, "LabelPath")
         .def("__getattr__",
@@ -500,7 +533,8 @@ void DefineComponentTypes(py::module_& Spam) {
                      throw py::attribute_error(Describe(Label) + " has no property '" + Path + "'");
                  }
              })
-        .def("__repr__", [](const TLabelPathRef& Ref) { return "<label properties " + Ref.Path + ">"; });
+        .def("__repr__", [](const TLabelPathRef& Ref) { return "<label properties " + Ref.Path + ">"; })
+        .def("__dir__", [](const TLabelPathRef& Ref) { return NameList(LabelPropertyNames(Ref.Path)); });
 }
 
 } // namespace ScriptBridge

@@ -204,7 +204,10 @@ TScriptHost::TScriptHost(TScriptHostEvents& Events, TScriptHostOptions Options)
     : FEvents(Events), FOptions(std::move(Options)),
       FConsole([this](const std::string& Line) { FEvents.ConsoleLine(Line); }) {
     if (GHost || Py_IsInitialized()) throw EScriptError("The script interpreter is already running");
-    if (FOptions.ProgramFolder.empty()) FOptions.ProgramFolder = ::ProgramFolder();
+    // Scripts and Libs are never looked up relative to the current directory.
+    FOptions.ProgramFolder = FOptions.ProgramFolder.empty()
+                                 ? ::ProgramFolder()
+                                 : std::filesystem::absolute(FOptions.ProgramFolder);
     if (FOptions.ProgramPath.empty()) {
         std::error_code Error;
         FOptions.ProgramPath = std::filesystem::read_symlink("/proc/self/exe", Error).string();

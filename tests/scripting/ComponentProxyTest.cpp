@@ -133,6 +133,16 @@ TEST_F(MainFormTest, WindowPropertiesComeAfterComponentNames) {
     EXPECT_EQ(Host().EvalText("str(MainForm.seAlpha == MainForm.seAlpha)"), "True");
 }
 
+TEST_F(MainFormTest, DirListsComponentsAndProperties) {
+    Host().ExecStatements(
+        "_d = dir(MainForm)\n_l = dir(MainForm.AALabel1)\n_s = dir(MainForm.AALabel1.Effect.FontEffect)");
+    for (const char* Name : {"seAlpha", "edFontName", "dxbVertMirror", "AALabel1", "Caption"})
+        EXPECT_EQ(Host().EvalText(std::string("str('") + Name + "' in _d)"), "True") << Name;
+    for (const char* Name : {"Effect", "Font", "Caption", "Paint", "SaveToFile"})
+        EXPECT_EQ(Host().EvalText(std::string("str('") + Name + "' in _l)"), "True") << Name;
+    EXPECT_EQ(Host().EvalText("str('Shadow' in _s and 'Blur' in _s)"), "True");
+}
+
 TEST_F(MainFormTest, UnknownNamesRaiseAttributeErrorNamingComponentAndAttribute) {
     const std::string OnForm = ScriptException("MainForm.NoSuchControl");
     EXPECT_NE(OnForm.find("AttributeError"), std::string::npos) << OnForm;
