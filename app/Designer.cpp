@@ -21,6 +21,31 @@
 #include <memory>
 
 namespace {
+// The application's standard error report: an exception that escapes an event handler ends that
+// user action with a message, and the program goes on.
+class TApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool Dialogs = true;
+
+    bool notify(QObject* Receiver, QEvent* Event) override {
+        try {
+            return QApplication::notify(Receiver, Event);
+        } catch (const std::exception& E) {
+            Report(QString::fromUtf8(E.what()));
+        } catch (...) {
+            Report("Unknown error");
+        }
+        return false;
+    }
+
+private:
+    void Report(const QString& Message) {
+        std::fprintf(stderr, "glyphora: %s\n", Message.toLocal8Bit().constData());
+        if (Dialogs) QMessageBox::critical(activeWindow(), "Error", Message);
+    }
+};
+
 bool DialogsWanted() {
     if (qEnvironmentVariable("GLYPHORA_NO_DIALOGS") == "1") return false;
     return QGuiApplication::platformName() != "offscreen" &&
@@ -55,9 +80,10 @@ void SaveScreenshot(TfrmGlyphora& Window, const QString& FileName) {
 int RunDesigner(int argc, char** argv) {
     QElapsedTimer Clock;
     Clock.start();
-    QApplication App(argc, argv);
+    TApplication App(argc, argv);
     QApplication::setApplicationName("Glyphora");
     const bool Dialogs = DialogsWanted();
+    App.Dialogs = Dialogs;
 
     TDataModule1 DataModule1;
     if (!DataModule1.ActivateInstance(QApplication::arguments())) return 0;

@@ -148,7 +148,12 @@ void TfrmGlyphora::ApplyDefaultEffect() {
 
 void TfrmGlyphora::OnUpdateControlExecute() {
     if (FUpdating || !FHost) return;
-    UpdateFromPanel();
+    // A control's change signal is an event boundary: a failing script ends this update only.
+    try {
+        UpdateFromPanel();
+    } catch (const std::exception& E) {
+        ReportError(QString::fromUtf8(E.what()));
+    }
 }
 
 void TfrmGlyphora::UpdateFromPanel() {

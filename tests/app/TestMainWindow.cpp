@@ -101,6 +101,19 @@ private slots:
         QVERIFY(!FWindow->Updating());
     }
 
+    void FailingUpdateEndsOnlyThatActionAndClearsGuard() {
+        FWindow->Host()->ExecStatements("def UpdateControl():\n    raise RuntimeError('panel refused')\n");
+        FWindow->Host()->BindScriptFunctions();
+        FWindow->seFontSize->setValue(120); // must not throw out of the signal
+        QVERIFY(!FWindow->Updating());
+        QVERIFY(FWindow->Memo1->toPlainText().contains("RuntimeError: panel refused"));
+        FWindow->Host()->ExecStatements("def UpdateControl():\n    calls.append('UpdateControl')\n");
+        FWindow->Host()->BindScriptFunctions();
+        ResetCalls();
+        FWindow->seFontSize->setValue(121);
+        QVERIFY(Calls().contains("UpdateControl"));
+    }
+
     void ScriptsBuildLibraryTreeThroughSpam() {
         QCOMPARE(Shape(*FWindow->DictModel()), QString("A(A1,A2),B(B1)"));
         QCOMPARE(FWindow->DictTree()->objectName(), QString("vtrDictTree"));
