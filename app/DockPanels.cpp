@@ -82,7 +82,7 @@ void TPanelTitle::SetPinned(bool Pinned) {
 }
 
 void TPanelTitle::mouseDoubleClickEvent(QMouseEvent* Event) {
-    emit PinClicked();
+    emit DoubleClicked();
     Event->accept();
 }
 
@@ -116,6 +116,8 @@ TDockPanel::TDockPanel(const QString& Name, const QString& Caption, Qt::DockWidg
     connect(FDockTitle, &TPanelTitle::PinClicked, this, [this] { SetAutoHide(true); });
     connect(FOverlayTitle, &TPanelTitle::PinClicked, this, [this] { SetAutoHide(false); });
     connect(FDockTitle, &TPanelTitle::CloseClicked, this, [this] { SetPanelVisible(false); });
+    // Double-clicking the title floats a docked panel and docks a floating one.
+    connect(FDockTitle, &TPanelTitle::DoubleClicked, this, [this] { setFloating(!isFloating()); });
     connect(FOverlayTitle, &TPanelTitle::CloseClicked, this, [this] { SetPanelVisible(false); });
 }
 

@@ -30,6 +30,7 @@ public:
 signals:
     void PinClicked();
     void CloseClicked();
+    void DoubleClicked();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* Event) override;

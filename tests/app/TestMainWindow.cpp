@@ -232,6 +232,8 @@ private slots:
         // The overlay lies over the preview, not beside it.
         QVERIFY(Settings->Overlay()->geometry().intersects(
             QRect(FWindow->ScrollBox()->mapTo(FWindow.get(), QPoint()), FWindow->ScrollBox()->size())));
+        if (const QString Dir = qEnvironmentVariable("GLYPHORA_TEST_GRAB_DIR"); !Dir.isEmpty())
+            FWindow->grab().save(Dir + "/settings-slid-in.png");
         QTest::mouseClick(FWindow->seFontSize, Qt::LeftButton); // inside the panel: stays
         QVERIFY(Settings->IsSlidIn());
         QTest::mouseClick(FWindow->ScrollBox()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
