@@ -13,8 +13,10 @@ namespace ScriptBridge {
 // The host's argument as an interpreter object.
 py::object ToPython(const TScriptArg& Arg);
 py::tuple ToPythonArgs(const std::vector<TScriptArg>& Args);
-// The conversion table of TScriptValue; None gives Null.
-TScriptValue ToValue(py::handle Object);
+// The conversion table of TScriptValue; None gives Null. Sequences nested deeper than MaxNesting
+// (a list holding itself) raise EScriptError.
+constexpr int MaxNesting = 100;
+TScriptValue ToValue(py::handle Object, int Depth = 0);
 // A str object as UTF-16 (lone surrogates kept); other objects through str().
 QString ToQString(py::handle Object);
 // A str object as UTF-8 (lone surrogates become U+FFFD); other objects through str().

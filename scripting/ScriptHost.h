@@ -74,7 +74,8 @@ public:
 //   float → Float (double)      bool → Bool           int → Integer (int64; larger ints → Float)
 //   str → String (UTF-8 and UTF-16 accessors)          bytes/bytearray → Bytes (8-bit string)
 //   datetime/date/time → DateTime (days since 1899-12-30 with the time as fraction, local/naive)
-//   list/tuple → Array of converted elements, from 0   anything else (and None) → Null
+//   list/tuple → Array of converted elements, from 0 (nested at most 100 deep: a list that holds
+//   itself raises EScriptError)                        anything else (and None) → Null
 // A script function that returns None gives Integer 0; an undefined function gives Integer -1.
 class TScriptValue {
 public:
@@ -145,7 +146,7 @@ public:
     std::int64_t Length() const; // len(); raises EScriptError for objects without a length
 
     TScriptValue ToValue() const; // the conversion table above; None → Null
-    std::string ToText() const;   // str as it is; other objects through ToValue, else str(obj)
+    std::string ToText() const;   // str as it is, None "", numbers etc. through ToValue, else str(obj)
     QString ToWideText() const { return QString::fromUtf8(ToText()); }
 
     void Reset() noexcept;
@@ -174,7 +175,7 @@ public:
     TScriptArg(long long Value) : FKind(TKind::Integer), FInteger(Value) {}
     TScriptArg(double Value) : FKind(TKind::Float), FFloat(Value) {}
     TScriptArg(bool Value) : FKind(TKind::Bool), FInteger(Value) {}
-    TScriptArg(const char* Ansi) : FKind(TKind::Ansi), FAnsi(Ansi) {}
+    TScriptArg(const char* Ansi) : FKind(TKind::Ansi), FAnsi(Ansi ? Ansi : "") {}
     TScriptArg(std::string Ansi) : FKind(TKind::Ansi), FAnsi(std::move(Ansi)) {}
     TScriptArg(QString Wide) : FKind(TKind::Wide), FWide(std::move(Wide)) {}
     TScriptArg(TScriptObject Object) : FKind(TKind::Object), FObject(std::move(Object)) {}

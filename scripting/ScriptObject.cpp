@@ -113,7 +113,7 @@ std::string ToUtf8(py::handle Object) {
     return Result;
 }
 
-TScriptValue ToValue(py::handle Object) {
+TScriptValue ToValue(py::handle Object, int Depth) {
     PyObject* O = Object.ptr();
     if (O == nullptr || O == Py_None) return {};
     if (PyBool_Check(O)) return TScriptValue::Bool(O == Py_True);
@@ -137,11 +137,13 @@ TScriptValue ToValue(py::handle Object) {
         return TScriptValue::Bytes(
             std::string(PyByteArray_AS_STRING(O), static_cast<std::size_t>(PyByteArray_GET_SIZE(O))));
     if (PyList_Check(O) || PyTuple_Check(O)) {
+        // A list that holds itself would never end.
+        if (Depth >= MaxNesting) throw EScriptError("The script's result is nested too deeply to convert");
         const Py_ssize_t Count = PySequence_Fast_GET_SIZE(O);
         std::vector<TScriptValue> Items;
         Items.reserve(static_cast<std::size_t>(Count));
         for (Py_ssize_t I = 0; I < Count; ++I)
-            Items.push_back(ToValue(PySequence_Fast_GET_ITEM(O, I)));
+            Items.push_back(ToValue(PySequence_Fast_GET_ITEM(O, I), Depth + 1));
         return TScriptValue::Array(std::move(Items));
     }
     if (!PyDateTimeAPI) {
@@ -313,10 +315,11 @@ std::string TScriptObject::ToText() const {
     if (IsEmpty()) return {};
     return Guarded([&] {
         if (PyUnicode_Check(FObject)) return ToUtf8(FObject);
+        if (FObject == Py_None) return std::string();
+        if (PyList_Check(FObject) || PyTuple_Check(FObject)) return ToUtf8(FObject); // the script's str()
         const TScriptValue Value = ScriptBridge::ToValue(FObject);
         if (Value.Kind() != TScriptValue::TKind::Null && Value.Kind() != TScriptValue::TKind::Array)
             return Value.ToText();
-        if (FObject == Py_None) return std::string();
         return ToUtf8(FObject);
     });
 }

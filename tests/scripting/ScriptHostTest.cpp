@@ -233,6 +233,14 @@ TEST_F(ScriptHostTest, SequencesConvertElementWise) {
     EXPECT_EQ(Items[4].AsArray()[1].Kind(), TScriptValue::TKind::Bytes);
 }
 
+TEST_F(ScriptHostTest, SelfContainingListIsAnErrorNotACrash) {
+    Host().ExecStatements("def GetWords(w):\n    l = [w]\n    l.append(l)\n    return l\n");
+    Host().BindScriptFunctions();
+    EXPECT_THROW(Host().Call(sfGetWords, {"x"}), EScriptError);
+    EXPECT_EQ(Host().EvalObject("GetWords('x')").Length(), 2); // the object itself is fine
+    EXPECT_EQ(Host().EvalObject("GetWords('x')").ToText(), "['x', [...]]");
+}
+
 TEST(ScriptValue, HostConversions) {
     EXPECT_EQ(TScriptValue::Integer(-1).ToText(), "-1");
     EXPECT_EQ(TScriptValue::Integer(0).ToBool(), false);
