@@ -10,9 +10,11 @@ namespace {
 bool GInterpreterLive = false;
 
 // Every TScriptObject that holds an object, so that shutdown can release what the window still holds.
+// Never destroyed: a TScriptObject with static storage may still untrack itself after the static
+// objects of this file are gone.
 std::unordered_set<TScriptObject*>& LiveObjects() {
-    static std::unordered_set<TScriptObject*> Objects;
-    return Objects;
+    static auto* const Objects = new std::unordered_set<TScriptObject*>();
+    return *Objects;
 }
 
 py::handle Checked(const TScriptObject& Object) {
