@@ -5,13 +5,15 @@
 #include "platform/ImageLimits.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 EFileError BadFile(const std::string& FileName, const std::string& Why) {
@@ -19,18 +21,28 @@ EFileError BadFile(const std::string& FileName, const std::string& Why) {
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName) {
-    std::ifstream In(FileName, std::ios::binary);
-    if (!In) throw BadFile(FileName, std::string(std::strerror(errno)));
-    In.seekg(0, std::ios::end);
-    const std::streamoff Size = In.tellg();
-    if (Size < 0) throw BadFile(FileName, "the file cannot be read");
+    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0) throw BadFile(FileName, std::strerror(errno));
+    struct stat St {};
+    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+        ::close(Fd);
+        throw BadFile(FileName, "not a regular file");
+    }
     // No valid picture under the pixel limit comes anywhere near this; refuse before reading it in.
-    if (std::uint64_t(Size) > ImageLimits().MaxBytes + (std::uint64_t(64) << 20))
+    if (std::uint64_t(St.st_size) > ImageLimits().MaxBytes + (std::uint64_t(64) << 20)) {
+        ::close(Fd);
         throw EResourceLimit("Picture file \"" + FileName + "\" is too large");
-    In.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> Data(static_cast<std::size_t>(Size));
-    if (Size > 0 && !In.read(reinterpret_cast<char*>(Data.data()), Size))
-        throw BadFile(FileName, "the file cannot be read");
+    }
+    std::vector<std::uint8_t> Data(static_cast<std::size_t>(St.st_size));
+    std::size_t Done = 0;
+    while (Done < Data.size()) {
+        const ssize_t N = ::read(Fd, Data.data() + Done, Data.size() - Done);
+        if (N < 0 && errno == EINTR) continue;
+        if (N <= 0) break;
+        Done += std::size_t(N);
+    }
+    ::close(Fd);
+    Data.resize(Done);
     return Data;
 }
 

@@ -203,6 +203,8 @@ TEST(PictureLoading, BadFilesFailNamingTheFileAndLeaveTheHolderAlone) {
             EXPECT_NE(std::string(E.what()).find(Name), std::string::npos) << E.what();
         }
     }
+    std::filesystem::create_directory(Dir.File("folder.png"));
+    EXPECT_THROW(P.LoadFromFile(Dir.File("folder.png")), EFileError);
     EXPECT_EQ(P.Graphic(), Before);
     EXPECT_EQ(Notices, 0);
 }
