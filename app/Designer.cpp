@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTimer>
 #include <cstdio>
@@ -98,6 +99,11 @@ int RunDesigner(int argc, char** argv) {
         frmGlyphora->Loaded();
         frmGlyphora->FormCreate();
     } catch (const std::exception& E) {
+        // The window never shows, so its console pane cannot: the traceback goes to stderr as well.
+        if (frmGlyphora && frmGlyphora->Memo1) {
+            const QString Console = frmGlyphora->Memo1->toPlainText();
+            if (!Console.isEmpty()) std::fprintf(stderr, "%s\n", Console.toLocal8Bit().constData());
+        }
         Fail(QString::fromUtf8(E.what()), Dialogs);
         return 1;
     }

@@ -150,6 +150,7 @@ void TDockPanel::SetPanelVisible(bool Value) {
     } else {
         setVisible(Value);
     }
+    emit PanelVisibleChanged(Value);
 }
 
 bool TDockPanel::IsSlidIn() const {

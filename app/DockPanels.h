@@ -69,6 +69,7 @@ public:
 
 signals:
     void AutoHideChanged();
+    void PanelVisibleChanged(bool Visible);
 
 private:
     friend class TAutoHideHost;

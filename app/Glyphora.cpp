@@ -451,6 +451,10 @@ void TfrmGlyphora::CreatePanels() {
         Panel->SetAutoHide(true);
     for (TDockPanel* Panel : {dpSettings, dpSymbolLibrary, dpDictionary})
         connect(Panel, &TDockPanel::AutoHideChanged, this, &TfrmGlyphora::PanelLayoutChanged);
+    // A panel closed from its own title bar unchecks its View item too.
+    connect(dpSettings, &TDockPanel::PanelVisibleChanged, dxBarSettings, &QAction::setChecked);
+    connect(dpSymbolLibrary, &TDockPanel::PanelVisibleChanged, dxBarShowSymbolLibrary, &QAction::setChecked);
+    connect(dpDictionary, &TDockPanel::PanelVisibleChanged, dxBarShowDictionary, &QAction::setChecked);
 }
 
 void TfrmGlyphora::ChangeMainText(const std::u16string& Text) {

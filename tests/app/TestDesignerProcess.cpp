@@ -73,6 +73,8 @@ private slots:
         QCOMPARE(Program.exitCode(), 1);
         QFETCH(QString, Message);
         QVERIFY2(Errors.contains(Message), qPrintable(Errors));
+        QVERIFY2(Errors.contains("File \"gui\""),
+                 qPrintable(Errors)); // the traceback, not just its last line
         QVERIFY(!Program.readAllStandardOutput().contains("first-paint"));
     }
 

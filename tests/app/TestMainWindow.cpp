@@ -218,6 +218,16 @@ private slots:
             QVERIFY(Dock->isVisible());
     }
 
+    void ClosingDockedPanelFromItsTitleUnchecksViewItem() {
+        auto* Close = FWindow->dpSymbolLibrary->titleBarWidget()->findChild<QToolButton*>("CloseButton");
+        QTest::mouseClick(Close, Qt::LeftButton);
+        QVERIFY(FWindow->dpSymbolLibrary->isHidden());
+        QVERIFY(!FWindow->dxBarShowSymbolLibrary->isChecked());
+        FWindow->dxBarShowSymbolLibrary->trigger();
+        QVERIFY(FWindow->dpSymbolLibrary->isVisible());
+        QVERIFY(FWindow->dxBarShowSymbolLibrary->isChecked());
+    }
+
     void AutoHideTabSlidesPanelInAndClickElsewhereHidesIt() {
         TDockPanel* Settings = FWindow->dpSettings;
         const auto Tabs = FWindow->AutoHide().TabsOf(Settings);
