@@ -285,7 +285,7 @@ void TScriptHost::StartInterpreter() {
 
 void TScriptHost::InstallStandardStreams() {
     py::module_ Sys = py::module_::import("sys");
-    py::module_ Spam = py::module_::import("spam");
+    py::module_::import("spam"); // the stream types are registered with spam
     Sys.attr("stdout") = py::cast(TConsoleOutput{"<stdout>"});
     Sys.attr("stderr") = py::cast(TConsoleOutput{"<stderr>"});
     Sys.attr("stdin") = py::cast(TConsoleInput{});
@@ -460,9 +460,4 @@ TScriptObject TScriptHost::FontManager() {
             return TScriptObject::Borrow(py::cast<THostVariable&>(Bound).Value.ptr());
         return TScriptObject::Borrow(Bound);
     });
-}
-
-void TScriptHost::RaisePythonError() {
-    py::error_already_set Error;
-    RaiseScriptError(Error);
 }

@@ -333,9 +333,6 @@ public:
     // every other script object still referenced, then the interpreter. Idempotent; never throws.
     void Finalize() noexcept;
 
-    // For the bridge's own code: raises EScriptError for the pending Python exception after writing
-    // its traceback to stderr (the console).
-    [[noreturn]] static void RaisePythonError();
     // For spam.CreateComponent: a component of a registered class, owned by Owner when it can be (a
     // widget for a widget, an object for an object), else by the host until Finalize.
     QObject* CreateComponentForScripts(const std::string& ClassName, QObject* Owner);
