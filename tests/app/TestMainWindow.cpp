@@ -8,7 +8,9 @@
 #include "render/AACtrls/AALabel.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -16,6 +18,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -184,6 +187,45 @@ private slots:
         for (TDockPanel* Panel :
              {FWindow->dpSettings, FWindow->dpDictionary, FWindow->dxCInfo, FWindow->dxDockPanel2})
             QVERIFY2(Panel->AutoHide() && !Panel->IsSlidIn(), qPrintable(Panel->objectName()));
+
+        QStringList Menus;
+        for (QAction* Menu : FWindow->menuBar()->actions())
+            Menus << Menu->text();
+        QCOMPARE(Menus, QStringList({"&File", "&View", "&Edit", "&Effect", "&Help"}));
+        auto* Tip = FWindow->findChild<QLabel*>("StatusBar1Panel0");
+        QVERIFY(Tip);
+        QCOMPARE(Tip->text(),
+                 QString("tips: You can press \"Ctrl-C\" to copy the symbols and use \"Ctrl-V\" to paste "
+                         "the symbols in image process sofwares like \"Photoshop\", \"MS Paint\""));
+        QVERIFY(FWindow->ClearMemTimer()->isActive());
+        QCOMPARE(FWindow->ClearMemTimer()->interval(), 10000);
+    }
+
+    void DockPanelsHaveTheirDesignedPlaces_data() {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("Caption");
+        QTest::addColumn<int>("Side");
+        QTest::addColumn<int>("Size");
+        QTest::newRow("library") << "dpSymbolLibrary"
+                                 << "Symbols Library" << int(Qt::LeftDockWidgetArea) << 195;
+        QTest::newRow("settings") << "dpSettings"
+                                  << "Settings" << int(Qt::RightDockWidgetArea) << 208;
+        QTest::newRow("translation") << "dpDictionary"
+                                     << "Translation" << int(Qt::LeftDockWidgetArea) << 184;
+        QTest::newRow("info container")
+            << "dxCInfo"
+            << "Pronunciation && Meaning " << int(Qt::BottomDockWidgetArea) << 140;
+        QTest::newRow("website symbols") << "dxDockPanel2"
+                                         << "Symbols From Our Website" << int(Qt::LeftDockWidgetArea) << 185;
+    }
+    void DockPanelsHaveTheirDesignedPlaces() {
+        QFETCH(QString, Name);
+        auto* Panel = FWindow->findChild<TDockPanel*>(Name);
+        QVERIFY(Panel);
+        QTEST(Panel->windowTitle(), "Caption");
+        QTEST(int(Panel->Side()), "Side");
+        QTEST(Panel->PanelSize(), "Size");
+        QVERIFY(Panel->features() & QDockWidget::DockWidgetFloatable);
     }
 
     void ViewCommandsToggleTwiceBackToStart_data() {
@@ -323,6 +365,14 @@ private slots:
         QCOMPARE(QString::fromStdString(FWindow->LastCommand()), QString("Clear"));
         QVERIFY2(FWindow->Memo1->toPlainText().contains("NameError"),
                  qPrintable(FWindow->Memo1->toPlainText()));
+    }
+
+    void ConsoleInputWithoutDialogsIsEndOfInput() {
+        Type("input('prompt')");
+        QVERIFY2(FWindow->Memo1->toPlainText().contains("EOFError"),
+                 qPrintable(FWindow->Memo1->toPlainText()));
+        QCOMPARE(FWindow->Edit1->text(), QString("input('prompt')"));
+        FWindow->Edit1->clear();
     }
 
     void ConsoleLineRules() {
