@@ -399,6 +399,12 @@ private slots:
         FWindow->dxDockPanel4->close();
     }
 
+    void ExitClosesTheWindow() {
+        QCOMPARE(FWindow->dxBarExit->text(), QString("E&xit"));
+        FWindow->dxBarExit->trigger();
+        QVERIFY(!FWindow->isVisible());
+    }
+
     void ShutdownDeletesListedFilesAndUninstallsFonts() {
         QTemporaryDir Scratch;
         const QString Existing = Scratch.path() + "/a.tmp";
