@@ -2,10 +2,12 @@
 #include "scripting/ScriptLoader.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -277,4 +279,18 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningProgram) {
     const fs::path Folder = ProgramFolder();
     EXPECT_TRUE(fs::is_directory(Folder));
     EXPECT_TRUE(fs::equivalent(Folder / fs::read_symlink("/proc/self/exe").filename(), "/proc/self/exe"));
+}
+
+TEST_F(ScratchFolder, ScrambleToolWritesWhatTheLoaderReads) {
+    const std::string Tool = GLYPHORA_SCRAMBLE_TOOL;
+    WriteFile(Folder / "src.py", "print('built')\n");
+    const auto Run = [&](const std::string& Args) {
+        const int Status = std::system((Tool + " " + Args + " 2>/dev/null").c_str());
+        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    };
+    EXPECT_EQ(Run((Folder / "src.py").string() + " " + (Folder / "gui.co").string()), 0);
+    EXPECT_EQ(LoadScript("gui", Folder), "print('built')\r\n");
+    EXPECT_EQ(Run((Folder / "missing.py").string() + " " + (Folder / "x.co").string()), 1);
+    EXPECT_FALSE(fs::exists(Folder / "x.co"));
+    EXPECT_EQ(Run("only-one-argument"), 2);
 }
