@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -339,6 +340,13 @@ bool TAutoHideHost::eventFilter(QObject* Watched, QEvent* Event) {
     if (Event->type() == QEvent::Resize && Watched == &FWindow) {
         for (const auto& Panel : FPanels)
             if (Panel && Panel->IsSlidIn()) Panel->PlaceOverlay(false);
+    } else if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
+        auto* Target = qobject_cast<QWidget*>(Watched);
+        for (const auto& Panel : FPanels)
+            if (Panel && Panel->IsSlidIn() && Target && Panel->Overlay()->isAncestorOf(Target)) {
+                Panel->SlideOut();
+                return true;
+            }
     } else if (Event->type() == QEvent::MouseButtonPress) {
         auto* Target = qobject_cast<QWidget*>(Watched);
         if (!Target || Target->window() != &FWindow) return false;

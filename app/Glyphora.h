@@ -120,7 +120,6 @@ protected:
 
 private:
     void CreateComponents();
-    void CreateActions();
     void CreateMenus();
     void CreateToolbars();
     void CreatePanels();

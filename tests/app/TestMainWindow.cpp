@@ -291,6 +291,10 @@ private slots:
         QTest::mouseClick(FWindow->ScrollBox()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!Settings->IsSlidIn());
         QVERIFY(!Settings->isVisible());
+        QTest::mouseClick(FWindow->AutoHide().TabsOf(Settings)[0], Qt::LeftButton);
+        QVERIFY(Settings->IsSlidIn());
+        QTest::keyClick(FWindow->seFontSize, Qt::Key_Escape); // Esc inside the panel hides it too
+        QVERIFY(!Settings->IsSlidIn());
     }
 
     void BottomTabContainerShowsItsPage() {
