@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QWidget>
@@ -60,6 +61,9 @@ QString TDataModule1::InstanceSocketPath() {
 
 bool TDataModule1::ActivateInstance(const QStringList& Arguments) {
     const QString Path = InstanceSocketPath();
+    // Two starts at the same moment must not both find the slot empty and both claim it.
+    QLockFile Claim(Path + ".lock");
+    Claim.tryLock(5000);
     {
         QLocalSocket Running;
         Running.connectToServer(Path);

@@ -125,6 +125,7 @@ int RunDesigner(int argc, char** argv) {
     const bool ExitAfterPaint = qEnvironmentVariable("GLYPHORA_EXIT_AFTER_FIRST_PAINT") == "1";
     const int ExitDelay = qEnvironmentVariableIntValue("GLYPHORA_EXIT_DELAY_MS");
     frmGlyphora->OnFirstPaint = [&] {
+        if (Screenshot.isEmpty() && !ExitAfterPaint) return;
         std::printf("first-paint %.3f\n", static_cast<double>(Clock.nsecsElapsed()) / 1e9);
         std::fflush(stdout);
         if (!Screenshot.isEmpty()) SaveScreenshot(*frmGlyphora, Screenshot);

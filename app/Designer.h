@@ -11,5 +11,7 @@
 //   GLYPHORA_SCREENSHOT=FILE  after the first painted preview save the window as FILE (PNG) and the
 //                             geometry of its parts as FILE.json, then close
 //   GLYPHORA_EXIT_AFTER_FIRST_PAINT=1   close once the preview has been painted
+//                             (with either of the two above, the line "first-paint SECONDS" on stdout
+//                             tells when that was, counted from program entry)
 //   GLYPHORA_EXIT_DELAY_MS=N  wait N ms before that close (lets an outside tool capture the screen)
 int RunDesigner(int argc, char** argv);
