@@ -161,13 +161,14 @@ void TAAFontEx::PrepareNoiseColor() {
     const std::uint32_t Rgb = ColorToRGB(Canvas()->Font.Color);
     const int R = GetRValue(Rgb), G = GetGValue(Rgb), B = GetBValue(Rgb);
     const int N = FEffect.Noise(), Half = N / 2;
+    TAARandomBatch Random;
     for (int y = 0; y < H; ++y) {
         std::uint8_t* P = Fore.ScanLine(y);
         for (int x = 0; x < W; ++x, P += 3) {
             // Drawn in the order red, green, blue, so a seeded render repeats exactly.
-            const std::uint8_t Red = ClampByte(R + AARandom(N) - Half);
-            const std::uint8_t Green = ClampByte(G + AARandom(N) - Half);
-            const std::uint8_t Blue = ClampByte(B + AARandom(N) - Half);
+            const std::uint8_t Red = ClampByte(R + Random(N) - Half);
+            const std::uint8_t Green = ClampByte(G + Random(N) - Half);
+            const std::uint8_t Blue = ClampByte(B + Random(N) - Half);
             P[0] = Blue, P[1] = Green, P[2] = Red;
         }
     }
@@ -175,11 +176,12 @@ void TAAFontEx::PrepareNoiseColor() {
 
 void TAAFontEx::AddNoise(int Amount) {
     TBitmap24& Fore = Blend().ForeBitmap();
-    const int Half = Amount / 2;
+    const int Half = Amount / 2, Bytes = Fore.Width() * 3;
+    TAARandomBatch Random;
     for (int y = 0; y < Fore.Height(); ++y) {
         std::uint8_t* P = Fore.ScanLine(y);
-        for (int i = 0; i < Fore.Width() * 3; ++i)
-            P[i] = ClampByte(P[i] + AARandom(Amount) - Half);
+        for (int i = 0; i < Bytes; ++i)
+            P[i] = ClampByte(P[i] + Random(Amount) - Half);
     }
 }
 

@@ -292,13 +292,15 @@ void TAAMask::BlurMask(std::uint8_t Amount) {
 }
 
 void TAAMask::SprayMask(std::uint8_t Amount) {
+    TAARandomBatch Random;
+    std::uint8_t* Data = FData.data();
     for (int y = 0; y < FHeight; ++y) {
-        std::uint8_t* Row = ScanLine(y);
+        std::uint8_t* Row = Data + std::size_t(y) * FStride;
         for (int x = 0; x < FWidth; ++x) {
-            const int R = AARandom(Amount + 1);
-            const int Sx = std::clamp(x + R - AARandom(2 * R), 0, FWidth - 1);
-            const int Sy = std::clamp(y + R - AARandom(2 * R), 0, FHeight - 1);
-            Row[x] = FData[std::size_t(Sy) * FStride + std::size_t(Sx)];
+            const int R = Random(Amount + 1);
+            const int Sx = std::clamp(x + R - Random(2 * R), 0, FWidth - 1);
+            const int Sy = std::clamp(y + R - Random(2 * R), 0, FHeight - 1);
+            Row[x] = Data[std::size_t(Sy) * FStride + std::size_t(Sx)];
         }
     }
 }

@@ -346,6 +346,26 @@ TEST(MaskSpray, AmountZeroChangesNothingAndASeedRepeats) {
     EXPECT_EQ(Pixels(M), First);
 }
 
+TEST(AARandomGenerator, BatchDrawsContinueTheSharedSequence) {
+    const int Ranges[] = {1, 2, 7, 256, 0, 1000, 3};
+    AARandomize(99);
+    std::vector<int> Plain;
+    for (int i = 0; i < 300; ++i)
+        Plain.push_back(AARandom(Ranges[i % 7]));
+    const int After = AARandom(1 << 30);
+    AARandomize(99);
+    std::vector<int> Batched;
+    for (int Part : {0, 1, 63, 64, 65, 107}) { // batches ending inside and at the edge of a block
+        TAARandomBatch Random;
+        for (int i = 0; i < Part; ++i)
+            Batched.push_back(Random(Ranges[Batched.size() % 7]));
+    }
+    EXPECT_EQ(Batched, Plain);
+    EXPECT_EQ(AARandom(1 << 30), After);
+    for (int n : {0, -5})
+        EXPECT_EQ(AARandom(n), 0);
+}
+
 TEST(MaskMirror, TwiceRestoresAndTheMiddleRowStays) {
     TAAMask M(nullptr);
     const std::vector<std::vector<int>> Rows = {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}};
