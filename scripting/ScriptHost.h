@@ -73,7 +73,8 @@ public:
 // A host value converted from an interpreter result.
 //   float → Float (double)      bool → Bool           int → Integer (int64; larger ints → Float)
 //   str → String (UTF-8 and UTF-16 accessors)          bytes/bytearray → Bytes (8-bit string)
-//   datetime/date/time → DateTime (days since 1899-12-30 with the time as fraction, local/naive)
+//   datetime/date/time → DateTime (days since 1899-12-30, time of day as the fraction; the
+//   value's own wall-clock fields, a time zone is ignored)
 //   list/tuple → Array of converted elements, from 0 (nested at most 100 deep: a list that holds
 //   itself raises EScriptError)                        anything else (and None) → Null
 // A script function that returns None gives Integer 0; an undefined function gives Integer -1.
@@ -159,7 +160,6 @@ public:
 private:
     void Track() noexcept;
     void Untrack() noexcept;
-    friend class TScriptHost;
 
     _object* FObject = nullptr;
 };
