@@ -218,19 +218,22 @@ void TAAMask::DrawMaskAt(std::u16string_view Text, TSize Size, TPoint Origin) {
 
 void TAAMask::OutlineMask() {
     if (FWidth < 3 || FHeight < 3) return;
+    const int W = FWidth;
     // Three rows of the original are enough: row y reads y - 1, y and y + 1.
     std::vector<std::uint8_t> Up(FData.begin(), FData.begin() + FStride);
     std::vector<std::uint8_t> Mid(FStride), Down(FStride);
     std::memcpy(Mid.data(), ScanLine(1), std::size_t(FStride));
     for (int y = 1; y < FHeight - 1; ++y) {
         std::memcpy(Down.data(), ScanLine(y + 1), std::size_t(FStride));
-        std::uint8_t* Out = ScanLine(y);
-        const std::uint8_t *U = Up.data(), *M = Mid.data(), *D = Down.data();
-        for (int x = 1; x < FWidth - 1; ++x) {
-            const int V = (std::abs(D[x] - U[x]) + std::abs(M[x + 1] - M[x - 1]) +
-                           std::abs(D[x - 1] - U[x + 1]) + std::abs(D[x + 1] - U[x - 1])) >>
-                          2;
-            Out[x] = std::uint8_t(std::min(V, 255));
+        std::uint8_t* __restrict Out = ScanLine(y);
+        const std::uint8_t* __restrict U = Up.data();
+        const std::uint8_t* __restrict M = Mid.data();
+        const std::uint8_t* __restrict D = Down.data();
+        for (int x = 1; x < W - 1; ++x) {
+            // Four differences of at most 255 each: the quarter of their sum fits a byte.
+            const int V = std::abs(D[x] - U[x]) + std::abs(M[x + 1] - M[x - 1]) +
+                          std::abs(D[x - 1] - U[x + 1]) + std::abs(D[x + 1] - U[x - 1]);
+            Out[x] = std::uint8_t(V >> 2);
         }
         std::swap(Up, Mid);
         std::swap(Mid, Down);
