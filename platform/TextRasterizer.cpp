@@ -465,7 +465,7 @@ struct TTextRasterizer::TImpl {
 
     // Shapes Text run by run (a run = consecutive characters drawn from one face). Returns the total
     // advance in whole pixels.
-    int Shape(const TFont& Font, const TScaled& S, std::u16string_view Text, std::vector<TShapedGlyph>* Out) {
+    int Shape(const TScaled& S, std::u16string_view Text, std::vector<TShapedGlyph>* Out) {
         // Split into code points with their UTF-16 offsets.
         struct TCp {
             char32_t C;
@@ -510,17 +510,17 @@ struct TTextRasterizer::TImpl {
             unsigned N = 0;
             const hb_glyph_info_t* Info = hb_buffer_get_glyph_infos(Buf, &N);
             const hb_glyph_position_t* Pos = hb_buffer_get_glyph_positions(Buf, &N);
-            const double Sx = S.Scale * S.XScale;
+            // A fallback face may have another em size: its units scale by its own em.
+            const double FaceScale = S.Em / F->Upem, Sx = FaceScale * S.XScale;
             for (unsigned g = 0; g < N; ++g) {
                 if (Out)
                     Out->push_back(
-                        {F, Info[g].codepoint, Pen, Pos[g].x_offset * Sx, Pos[g].y_offset * S.Scale});
+                        {F, Info[g].codepoint, Pen, Pos[g].x_offset * Sx, Pos[g].y_offset * FaceScale});
                 if (Pos[g].x_advance != 0) Pen += std::nearbyint(Pos[g].x_advance * Sx) + BoldPx;
             }
             k = End;
         }
         hb_buffer_destroy(Buf);
-        (void)Font;
         return int(Pen);
     }
 };
@@ -541,7 +541,7 @@ TTextMetrics TTextRasterizer::Metrics(const TFont& Font) {
 TSize TTextRasterizer::TextExtent(const TFont& Font, std::u16string_view Text) {
     std::lock_guard<std::mutex> Guard(FImpl->Lock);
     const TScaled S = FImpl->Scaled(Font);
-    return {FImpl->Shape(Font, S, Text, nullptr), S.M.Height};
+    return {FImpl->Shape(S, Text, nullptr), S.M.Height};
 }
 
 std::string TTextRasterizer::MatchedFile(const TFont& Font, int* FaceIndex) {
@@ -559,7 +559,7 @@ std::unique_ptr<TPreparedRun> TTextRasterizer::Prepare(const TFont& Font, std::u
     auto Run = std::make_unique<TRun>(FImpl->Lib, FImpl->Lock);
     const TScaled S = FImpl->Scaled(Font);
     std::vector<TImpl::TShapedGlyph> Glyphs;
-    const int Advance = FImpl->Shape(Font, S, Text, &Glyphs);
+    const int Advance = FImpl->Shape(S, Text, &Glyphs);
     const TPlacement Place = PlacementFor(Font.Escapement, Origin);
     const double Baseline = S.M.Ascent;
 

@@ -99,7 +99,7 @@ TEST(TextRasterizer, ChineseUnderAnUnknownOrLatinFontStillHasInk) {
     for (const char* Name : {"No Such Font 12345", "DejaVu Sans", "MS Sans Serif"}) {
         const TFont F = FontOf(Name, -40, DEFAULT_CHARSET);
         const TSize S = TTextRasterizer::Instance().TextExtent(F, u"福");
-        EXPECT_GE(S.cx, 30) << Name;
+        EXPECT_EQ(S.cx, 40) << Name; // an ideograph is one em wide, whatever face it comes from
         const TBitmap8 B = Render(F, u"福", {0, 0}, S.cx, S.cy);
         // A missing-glyph box would be a thin frame; the real character has far more ink.
         EXPECT_GT(InkOf(B, {0, 0, S.cx, S.cy}), 255L * 150) << Name;
