@@ -167,3 +167,36 @@ TEST(TextRasterizer, RenderingRepeatsExactly) {
     for (int y = 0; y < 120; ++y)
         ASSERT_EQ(0, std::memcmp(A.ScanLine(y), B.ScanLine(y), 200));
 }
+
+TEST(TextRasterizer, GlyphsWiderThanASpanCanAddressHaveNoSeams) {
+    // At 40000 pixels an em, "一" is a bar over 35000 pixels long: it is rasterised in columns of its
+    // own frame, and the solid row must run through the column edges unbroken.
+    TFont F = FontOf("宋体", -40000);
+    const auto Run = TTextRasterizer::Instance().Prepare(F, u"一", {0, 0});
+    const TRect B = Run->Bounds();
+    TBitmap8 Band;
+    Band.SetBandSize(B.Right, 100);
+    int BestCount = 0, BestFirst = 0, BestLast = 0;
+    bool BestGapless = false;
+    for (int Top = B.Top; Top < B.Bottom; Top += 100) {
+        Band.Fill(0);
+        Run->RenderBand(Band, Top);
+        for (int r = 0; r < 100; ++r) {
+            const std::uint8_t* Row = Band.ScanLine(r);
+            int First = -1, Last = -1, Count = 0;
+            for (int x = 0; x < Band.Width(); ++x)
+                if (Row[x] == 255) {
+                    if (First < 0) First = x;
+                    Last = x;
+                    ++Count;
+                }
+            if (Count > BestCount) {
+                BestCount = Count, BestFirst = First, BestLast = Last;
+                BestGapless = Count == Last - First + 1;
+            }
+        }
+    }
+    EXPECT_TRUE(BestGapless);
+    EXPECT_LT(BestFirst, B.Left + 16384);
+    EXPECT_GT(BestLast, B.Left + 32768);
+}
