@@ -8,6 +8,7 @@
 #include "app/StartupProgress.h"
 #include "browse/DictTree.h"
 #include "render/AACtrls/AALabel.h"
+#include "render/AACtrls/PreviewSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -171,21 +172,7 @@ void TfrmGlyphora::CreatePreview() {
 
     AALabel1 = new TAALabel(Client);
     AALabel1->setObjectName("AALabel1");
-    TFont Font = AALabel1->Font();
-    Font.Name = "MS Sans Serif";
-    Font.Height = -133;
-    Font.Charset = GB2312_CHARSET;
-    Font.Color = clWindowText;
-    AALabel1->SetFont(Font);
-    AALabel1->SetParentFont(false);
-    AALabel1->SetColor(clWindow);
-    AALabel1->SetParentColor(false);
-    AALabel1->Effect().SetQuality(aqHigh);
-    AALabel1->Effect().FontEffect().Shadow().SetBlur(88);
-    AALabel1->Effect().FontEffect().Shadow().SetOffsetX(8);
-    AALabel1->Effect().FontEffect().Shadow().SetOffsetY(1);
-    AALabel1->Effect().FontEffect().Texture().SetMode(tmStretched);
-    AALabel1->SetCaption(u"?");
+    ApplyPreviewFormSettings(*AALabel1);
     AALabel1->Loaded();
     AALabel1->installEventFilter(this);
 }

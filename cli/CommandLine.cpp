@@ -6,6 +6,7 @@
 #include "export/RasterExport.h"
 #include "platform/TextRasterizer.h"
 #include "render/AACtrls/AALabel.h"
+#include "render/AACtrls/PreviewSettings.h"
 #include "render/AACtrls/LabelProperties.h"
 
 #include <QApplication>
@@ -175,25 +176,6 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
     return O;
 }
 
-// The preview label's settings as the main window's form gives them.
-void ApplyFormSettings(TAALabel& Label) {
-    TFont Font;
-    Font.Name = "MS Sans Serif";
-    Font.Height = -133;
-    Font.Charset = GB2312_CHARSET;
-    Font.Color = clWindowText;
-    Label.SetFont(Font);
-    Label.SetColor(clWindow);
-    Label.SetCaption(u"?");
-    Label.Effect().SetQuality(aqHigh);
-    TAAEffect& Effect = Label.Effect().FontEffect();
-    Effect.Shadow().SetBlur(88);
-    Effect.Shadow().SetOffsetX(8);
-    Effect.Shadow().SetOffsetY(1);
-    Effect.Texture().SetMode(tmStretched);
-    Label.SetAutoSize(true);
-}
-
 // Qt's own diagnostics would break the one-line contract of stderr.
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -208,7 +190,7 @@ int Render(const TRenderOptions& O) {
         App = std::make_unique<QApplication>(Argc, Argv);
     }
     TAALabel Label;
-    ApplyFormSettings(Label);
+    ApplyPreviewFormSettings(Label);
     Label.SetCaption(Utf8ToUtf16(O.Text));
     try {
         if (O.FontName) SetLabelPropertyFromText(Label, "Font.Name", *O.FontName);
