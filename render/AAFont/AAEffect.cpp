@@ -1,15 +1,6 @@
 // Writers and assignment of the effect settings.
 #include "render/AAFont/AAEffect.h"
 
-namespace {
-// Compare, store, report: the one way every scalar setting changes.
-template <typename T> void Update(T& Field, T Value, TNotifyClass& Owner) {
-    if (Field == Value) return;
-    Field = Value;
-    Owner.Changed();
-}
-} // namespace
-
 // ---- TNotifyClass ----
 
 TNotifyClass::TNotifyClass(TNotifyEvent OnChange) : OnChange(std::move(OnChange)) {}
@@ -50,19 +41,19 @@ void TEnabledClass::Assign(const TPersistent& Source) {
 // ---- TAAShadow ----
 
 void TAAShadow::SetBlur(TBlurStrength Value) {
-    Update(FBlur, Value, *this);
+    WriteProperty(FBlur, Value);
 }
 void TAAShadow::SetAlpha(TAlpha Value) {
-    Update(FAlpha, Value, *this);
+    WriteProperty(FAlpha, Value);
 }
 void TAAShadow::SetColor(TColor Value) {
-    Update(FColor, Value, *this);
+    WriteProperty(FColor, Value);
 }
 void TAAShadow::SetOffsetX(TOffset Value) {
-    Update(FOffsetX, Value, *this);
+    WriteProperty(FOffsetX, Value);
 }
 void TAAShadow::SetOffsetY(TOffset Value) {
-    Update(FOffsetY, Value, *this);
+    WriteProperty(FOffsetY, Value);
 }
 
 void TAAShadow::Assign(const TPersistent& Source) {
@@ -81,13 +72,13 @@ void TAAShadow::Assign(const TPersistent& Source) {
 // ---- TAAGradual ----
 
 void TAAGradual::SetStyle(TGradualStyle Value) {
-    Update(FStyle, Value, *this);
+    WriteProperty(FStyle, Value);
 }
 void TAAGradual::SetStartColor(TColor Value) {
-    Update(FStartColor, Value, *this);
+    WriteProperty(FStartColor, Value);
 }
 void TAAGradual::SetEndColor(TColor Value) {
-    Update(FEndColor, Value, *this);
+    WriteProperty(FEndColor, Value);
 }
 
 void TAAGradual::Assign(const TPersistent& Source) {
@@ -108,7 +99,7 @@ TAATexture::TAATexture(TNotifyEvent OnChange) : TEnabledClass(std::move(OnChange
 }
 
 void TAATexture::SetMode(TTextureMode Value) {
-    Update(FMode, Value, *this);
+    WriteProperty(FMode, Value);
 }
 
 void TAATexture::SetPicture(const TPicture& Value) {
@@ -150,28 +141,28 @@ void TAAEffect::SetTexture(const TAATexture& Value) {
 }
 
 void TAAEffect::SetAlpha(TAlpha Value) {
-    Update(FAlpha, Value, *this);
+    WriteProperty(FAlpha, Value);
 }
 void TAAEffect::SetBlur(TBlurStrength Value) {
-    Update(FBlur, Value, *this);
+    WriteProperty(FBlur, Value);
 }
 void TAAEffect::SetAngle(TAngle Value) {
-    Update(FAngle, Value, *this);
+    WriteProperty(FAngle, Value);
 }
 void TAAEffect::SetNoise(std::uint8_t Value) {
-    Update(FNoise, Value, *this);
+    WriteProperty(FNoise, Value);
 }
 void TAAEffect::SetSpray(TSprayRange Value) {
-    Update(FSpray, Value, *this);
+    WriteProperty(FSpray, Value);
 }
 void TAAEffect::SetOutline(bool Value) {
-    Update(FOutline, Value, *this);
+    WriteProperty(FOutline, Value);
 }
 void TAAEffect::SetHorzMirror(bool Value) {
-    Update(FHorzMirror, Value, *this);
+    WriteProperty(FHorzMirror, Value);
 }
 void TAAEffect::SetVertMirror(bool Value) {
-    Update(FVertMirror, Value, *this);
+    WriteProperty(FVertMirror, Value);
 }
 
 void TAAEffect::Assign(const TPersistent& Source) {

@@ -29,6 +29,14 @@ public:
 
     void Assign(const TPersistent& Source) override;
     const char* ClassName() const override { return "TNotifyClass"; }
+
+protected:
+    // Every scalar property writer: an equal value reports nothing; otherwise store, then Changed().
+    template <typename T> void WriteProperty(T& Field, T Value) {
+        if (Field == Value) return;
+        Field = Value;
+        Changed();
+    }
 };
 
 class TEnabledClass : public TNotifyClass {

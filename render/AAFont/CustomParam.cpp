@@ -1,33 +1,25 @@
 // Label-level settings and their links into the label.
 #include "render/AAFont/CustomParam.h"
 
-namespace {
-template <typename T> void Update(T& Field, T Value, TNotifyClass& Owner) {
-    if (Field == Value) return;
-    Field = Value;
-    Owner.Changed();
-}
-} // namespace
-
 TCustomParam::TCustomParam(IAAControl* Control, TNotifyEvent OnChange)
     : TNotifyClass(std::move(OnChange)), FControl(Control) {
     FBackGround.OnChange = [this](TPicture* Sender) { PictureChanged(Sender); };
 }
 
 void TCustomParam::SetAlignment(TAlignment Value) {
-    Update(FAlignment, Value, *this);
+    WriteProperty(FAlignment, Value);
 }
 void TCustomParam::SetTransparent(bool Value) {
-    Update(FTransparent, Value, *this);
+    WriteProperty(FTransparent, Value);
 }
 void TCustomParam::SetLayout(TTextLayout Value) {
-    Update(FLayout, Value, *this);
+    WriteProperty(FLayout, Value);
 }
 void TCustomParam::SetBackGround(const TPicture& Value) {
     FBackGround.Assign(Value);
 }
 void TCustomParam::SetBackGroundMode(TBackGroundMode Value) {
-    Update(FBackGroundMode, Value, *this);
+    WriteProperty(FBackGroundMode, Value);
 }
 
 void TCustomParam::PictureChanged(TPicture*) {
