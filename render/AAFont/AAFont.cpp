@@ -91,8 +91,10 @@ void TAAFontEx::DrawText(int X, int Y, std::u16string_view Text) {
         TAAMask ShadowMask(this);
         ShadowMask.Assign(M);
         if (Shadow.Blur() > 0) ShadowMask.BlurMask(Shadow.Blur());
-        Blend().BlendColor(ShadowAt.x, ShadowAt.y, ShadowMask,
-                           TAlpha(unsigned(Shadow.Alpha()) * FEffect.Alpha() / 100), Shadow.Color());
+        // Saturated before narrowing: out-of-range alphas act as 100 in the blender, and a product
+        // above 255 must not wrap round to a faint shadow on the way there.
+        const unsigned ShadowAlpha = std::min(unsigned(Shadow.Alpha()) * FEffect.Alpha() / 100, 255u);
+        Blend().BlendColor(ShadowAt.x, ShadowAt.y, ShadowMask, TAlpha(ShadowAlpha), Shadow.Color());
         C->Brush.Style = TBrushStyle::bsClear; // the text layer goes over the shadow
     }
 

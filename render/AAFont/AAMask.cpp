@@ -241,7 +241,9 @@ void TAAMask::OutlineMask() {
 }
 
 void TAAMask::BlurMask(std::uint8_t Amount) {
-    const int A = int(DivRoundEven(std::int64_t(Amount) * 255, 100));
+    // Beyond 100 the factor would pass 255 and carry pixels past the average, wrapping round as a
+    // byte; such amounts act as 100, as alphas beyond 100 do in the blender.
+    const int A = int(DivRoundEven(std::int64_t(std::min<int>(Amount, 100)) * 255, 100));
     if (A == 0 || FWidth == 0 || FHeight == 0) return;
     const int W = FWidth, H = FHeight;
     auto ClampY = [H](int y) { return std::clamp(y, 0, H - 1); };

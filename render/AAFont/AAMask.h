@@ -46,7 +46,7 @@ public:
     void DrawMaskAt(std::u16string_view Text, TSize Size, TPoint Origin);
 
     void OutlineMask();
-    void BlurMask(std::uint8_t Amount);
+    void BlurMask(std::uint8_t Amount); // Amount in percent; above 100 acts as 100
     void SprayMask(std::uint8_t Amount);
     void MirrorHorz();
     void MirrorVert();

@@ -101,6 +101,32 @@ TEST(FontEx, ShadowAlphaIsTheProductOfBothAlphas) {
     EXPECT_EQ(Darkest, 167);
 }
 
+TEST(FontEx, ShadowAlphaProductAboveOneHundredActsAsFullOpacity) {
+    // Alphas beyond 100 act as 100 in the blender; their product must not wrap round as a byte first
+    // (200 x 150 / 100 = 300 would become 44, a faint shadow).
+    auto Darkest = [](int ShadowAlpha, int Alpha) {
+        TScene S;
+        S.Canvas.Font.Color = clWhite;
+        S.Font.Effect().SetAlpha(TAlpha(Alpha));
+        TAAShadow& Sh = S.Font.Effect().Shadow();
+        Sh.SetEnabled(true);
+        Sh.SetBlur(0);
+        Sh.SetAlpha(TAlpha(ShadowAlpha));
+        Sh.SetColor(clBlack);
+        Sh.SetOffsetX(20);
+        Sh.SetOffsetY(0);
+        S.Font.DrawText(0, 0, u"一");
+        int Min = 255;
+        for (int y = 0; y < S.Bmp.Height(); ++y)
+            for (int x = 0; x < S.Bmp.Width(); ++x)
+                Min = std::min(Min, int(S.Bmp.Pixel(x, y) & 0xFF));
+        return Min;
+    };
+    EXPECT_EQ(Darkest(100, 100), 0);
+    for (auto [ShadowAlpha, Alpha] : {std::pair{200, 150}, {255, 255}, {100, 200}})
+        EXPECT_EQ(Darkest(ShadowAlpha, Alpha), 0) << ShadowAlpha << " x " << Alpha;
+}
+
 TEST(FontEx, GradientColumnsOfTheDesignExamples) {
     struct TCase {
         const char* Name;

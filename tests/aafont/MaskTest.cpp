@@ -302,6 +302,23 @@ TEST(MaskBlur, RunningSumsMatchTheDirectFormulaOnRandomMasks) {
     }
 }
 
+TEST(MaskBlur, AmountsAboveOneHundredActAsOneHundred) {
+    // Scripts can store any byte; beyond 100 the blend factor would pass 255 and the pixel would leave
+    // the range between its own value and the average, wrapping round as a byte.
+    std::mt19937 Rng(7);
+    std::vector<std::vector<int>> Rows(7, std::vector<int>(9));
+    for (auto& R : Rows)
+        for (int& V : R)
+            V = Rng() % 3 == 0 ? 255 : int(Rng() % 40);
+    const auto Full = DirectBlur(Rows, 100);
+    for (int Amount : {101, 150, 200, 255}) {
+        TAAMask M(nullptr);
+        Fill(M, Rows);
+        M.BlurMask(std::uint8_t(Amount));
+        EXPECT_EQ(Pixels(M), Full) << "amount " << Amount;
+    }
+}
+
 TEST(MaskOutline, UniformInkKeepsOnlyTheBorder) {
     TAAMask M(nullptr);
     Fill(M, std::vector<std::vector<int>>(5, std::vector<int>(6, 200)));
