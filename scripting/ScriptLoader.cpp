@@ -113,7 +113,9 @@ std::string UnscrambleText(std::string_view Hex, std::string_view Key, const TSc
         K = K < N ? K + 1 : 1;
         const unsigned B = static_cast<unsigned char>(UsedKey[K - 1]) ^ C;
         const unsigned X = P < B ? B - P : B + 255 - P;
-        Out += static_cast<char>(X);
+        // Only P = 255 with B = 0 gives 0: the running sum cannot tell 0 from 255 there, and script
+        // text holds no byte 0, so it was 255 (as a 0 comes back everywhere else).
+        Out += static_cast<char>(X == 0 ? 255 : X);
         P = C;
     }
     return Out;

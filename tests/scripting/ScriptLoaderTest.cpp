@@ -141,6 +141,21 @@ TEST(UnscrambleText, ByteZeroComesBackAs255) {
                                                                                               "b"));
 }
 
+TEST(UnscrambleText, Byte255AfterAnFFPairSurvives) {
+    // (255 + 255) mod 255 is 0, so after a scrambled byte FF a text byte 255 leaves b = p and the
+    // difference wraps to 0; the text never holds 0, so that can only have been 255.
+    const struct {
+        const char* Name;
+        std::string Hex, Text;
+    } Cases[] = {
+        {"after the seed FF", "FF6B", "\xFF"},
+        {"after a scrambled FF", "93FF6B", "\x01\xFF"},
+        {"two in a row", "FF6B00", "\xFF\xFF"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(UnscrambleText(Case.Hex, "k"), Case.Text) << Case.Name;
+}
+
 TEST(UnscrambleText, LowerCaseDigitsReadTheSame) {
     const std::string Text = "lower case \xC3\xA9 digits";
     std::string Hex = ScrambleText(Text, "gly7ph0ra");
