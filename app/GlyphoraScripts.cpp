@@ -122,8 +122,8 @@ void TfrmGlyphora::FormDestroy() {
     TFont Font = AALabel1->Font();
     Font.Name.clear();
     AALabel1->SetFont(Font);
+    if (!List.IsList()) throw EScriptError("the python object is not a list");
     const TScriptValue Files = List.ToValue();
-    if (Files.Kind() != TScriptValue::TKind::Array) throw EScriptError("the python object is not a list");
     FTempFiles.clear();
     for (const TScriptValue& File : Files.AsArray())
         FTempFiles << QString::fromStdString(File.ToText());

@@ -105,14 +105,29 @@ private slots:
         QVERIFY(QString::fromLocal8Bit(First.readAllStandardError()).contains("activated by another start"));
     }
 
+    void ShutdownWithNonListReportsAndEndsNormally_data() {
+        QTest::addColumn<QByteArray>("Files");
+        QTest::newRow("a number") << QByteArray("5");
+        QTest::newRow("a tuple of paths") << QByteArray("(KEPT,)");
+        QTest::newRow("None") << QByteArray("None");
+    }
     void ShutdownWithNonListReportsAndEndsNormally() {
-        TRun Run(QByteArray(QuietGui) + "temp_files = 5\n");
+        QFETCH(QByteArray, Files);
+        QTemporaryDir Scratch;
+        const QString Kept = Scratch.path() + "/kept.tmp";
+        WriteText(Kept, "x");
+        // The clean-up ends at the check: the fonts stay and no listed file is deleted.
+        TRun Run(QByteArray(QuietGui) + "KEPT = '" + Kept.toUtf8() + "'\ntemp_files = " + Files +
+                 "\ndef _uninstall():\n    open(KEPT + '.fonts', 'w').close()\n"
+                 "FontManager._UninstallFonts = _uninstall\n");
         QProcess Program;
         Run.Start(Program, {"GLYPHORA_EXIT_AFTER_FIRST_PAINT=1"});
         QVERIFY(Program.waitForFinished(60000));
         QCOMPARE(Program.exitCode(), 0);
         const QString Errors = QString::fromLocal8Bit(Program.readAllStandardError());
         QVERIFY2(Errors.contains("the python object is not a list"), qPrintable(Errors));
+        QVERIFY(QFile::exists(Kept));
+        QVERIFY(!QFile::exists(Kept + ".fonts"));
     }
 };
 
