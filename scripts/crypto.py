@@ -16,7 +16,7 @@ def SymFileDigest(path):
     try:
         with open(path, "rb") as fh:
             doc = json.loads(fh.read(symdoc.MAX_BYTES + 1).decode("utf-8-sig"))
-    except (OSError, ValueError):
+    except (OSError, ValueError, RecursionError):
         return ""
     digest = doc.get(symdigest.SEAL_KEY, "") if isinstance(doc, dict) else ""
     return digest if isinstance(digest, str) else ""
@@ -28,7 +28,7 @@ def VerifySymFile(path):
     try:
         with open(path, "rb") as fh:
             doc = json.loads(fh.read(symdoc.MAX_BYTES + 1).decode("utf-8-sig"))
-    except (OSError, ValueError):
+    except (OSError, ValueError, RecursionError):
         return False
     if not isinstance(doc, dict):
         return False

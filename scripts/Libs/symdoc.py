@@ -50,6 +50,9 @@ def parse(data):
         doc = json.loads(text, parse_constant=_reject_constant)
     except (UnicodeDecodeError, ValueError) as exc:
         raise EBadDocument("not a symbol document: %s" % exc)
+    except RecursionError:
+        # Nesting that deep is never a document; the parser runs out of stack before it can say so.
+        raise EBadDocument("not a symbol document: nested too deeply")
     if not isinstance(doc, dict) or doc.get("format") != FORMAT:
         raise EBadDocument("not a symbol document")
     version = doc.get("version")

@@ -130,6 +130,7 @@ class SymDocumentTest(unittest.TestCase):
             ("edited under the digest", good.replace(u"福".encode("utf-8"), u"禄".encode("utf-8"))),
             ("pickle", b"\x80\x04\x95\x05\x00\x00\x00\x00\x00\x00\x00\x8c\x01a\x94."),
             ("too large", b" " * (symdoc.MAX_BYTES + 10) + good),
+            ("nested deeper than the parser goes", b"[" * 200000 + b"]" * 200000),
         ]
         for name, data in cases:
             with self.subTest(name):
@@ -178,6 +179,10 @@ class CryptoScriptTest(unittest.TestCase):
             fh.write(data.replace(b'"aqLow"', b'"aqHigh"'))
         self.assertIs(ns["VerifySymFile"](path), False)
         self.assertIs(ns["VerifySymFile"](path + ".missing"), False)
+        with open(path, "wb") as fh:
+            fh.write(b"[" * 200000 + b"]" * 200000)
+        self.assertIs(ns["VerifySymFile"](path), False)
+        self.assertEqual(ns["SymFileDigest"](path), "")
 
 
 class TempFilesTest(unittest.TestCase):
