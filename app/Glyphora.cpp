@@ -400,7 +400,12 @@ void TfrmGlyphora::CreatePanels() {
     vtrDictTree = new TDictTreeView(FDictModel);
     connect(vtrDictTree, &TDictTreeView::FocusChanged, this, [this](const TDictNodeData& Data) {
         lvInfo->ChangeLvInfo(Data);
-        ChangeMainText(Data.Symbol);
+        // Emitted from inside the item view's own event handling, which an exception must not cross.
+        try {
+            ChangeMainText(Data.Symbol);
+        } catch (const std::exception& E) {
+            ReportError(QString::fromUtf8(E.what()));
+        }
     });
     dpSymbolLibrary = new TDockPanel("dpSymbolLibrary", "Symbols Library", Qt::LeftDockWidgetArea, 195,
                                      vtrDictTree, *FAutoHide);

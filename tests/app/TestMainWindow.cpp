@@ -134,6 +134,22 @@ private slots:
         QCOMPARE(FWindow->Label()->pos(), CentredLabelPos(Box, FWindow->Label()->size()));
     }
 
+    void FocusedNodeTooLargeToRenderReportsAndKeepsTheTree() {
+        // The focus change runs inside Qt's item view code: a render failure must end there, reported.
+        TDictTreeModel& Model = *FWindow->DictModel();
+        Model.ClearInsertionPoint();
+        FWindow->AddNode("huge", QString(400, QChar(0x798F)), "fu", "luck");
+        TDictNode* Huge = Model.CurrentNode();
+        try {
+            FWindow->DictTree()->setCurrentIndex(Model.IndexOf(Huge));
+        } catch (const std::exception& E) {
+            QFAIL(qPrintable(QString("escaped the focus change: ") + E.what()));
+        }
+        QCOMPARE(FWindow->lvInfo->item(0, 0)->text(), QString("fu"));
+        FWindow->DictTree()->setCurrentIndex(Model.IndexOf(Model.Root(0)));
+        QCOMPARE(QString::fromStdU16String(FWindow->Label()->Caption()), QString("A-sym"));
+    }
+
     void CentredLabelPosFollowsIntegerRule_data() {
         QTest::addColumn<QRect>("Box");
         QTest::addColumn<QSize>("Label");
