@@ -72,8 +72,13 @@ QColor ColorFromPython(py::handle Value) {
 // --- values ------------------------------------------------------------------------------------
 
 long long IntegerFromPython(py::handle Value) {
-    if (PyFloat_Check(Value.ptr()))
-        return static_cast<long long>(std::nearbyint(PyFloat_AsDouble(Value.ptr())));
+    if (PyFloat_Check(Value.ptr())) {
+        const double Real = std::nearbyint(PyFloat_AsDouble(Value.ptr()));
+        // Outside this range the conversion is undefined (NaN, infinities, huge values).
+        if (!(Real >= -9.2e18 && Real <= 9.2e18))
+            throw py::value_error("Cannot use " + py::repr(Value).cast<std::string>() + " as an integer");
+        return static_cast<long long>(Real);
+    }
     return py::cast<long long>(py::int_(py::reinterpret_borrow<py::object>(Value)));
 }
 

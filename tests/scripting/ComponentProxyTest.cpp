@@ -77,6 +77,19 @@ TEST_F(MainFormTest, SpinEditValueWriteFiresItsChangeSignal) {
     EXPECT_EQ(Alpha->value(), 12);
 }
 
+TEST_F(MainFormTest, NonFiniteNumberForAnIntegerIsAValueError) {
+    Alpha->setValue(40);
+    FontName->resize(60, FontName->height());
+    for (const char* Statement :
+         {"MainForm.seAlpha.Value = float('nan')", "MainForm.seAlpha.Value = float('inf')",
+          "MainForm.edFontName.Width = float('-inf')"}) {
+        const std::string Error = ScriptException(Statement);
+        EXPECT_NE(Error.find("ValueError"), std::string::npos) << Statement << ": " << Error;
+    }
+    EXPECT_EQ(Alpha->value(), 40);
+    EXPECT_EQ(FontName->width(), 60);
+}
+
 TEST_F(MainFormTest, EditTextAndDesignNamesMapOntoQtProperties) {
     QSignalSpy Spy(FontName, &QLineEdit::textChanged);
     Host().ExecStatements("MainForm.edFontName.Text = '\u5b8b\u4f53'");
