@@ -37,30 +37,7 @@ const char* const FunctionNames[sfCount] = {
     "GetFontDesc",
     "AdvanceTranslate",
 };
-
-// The release order at shutdown: AdvanceTranslate first, then the lookup order.
-const TScriptFunction ReleaseOrder[sfCount] = {
-    sfAdvanceTranslate,
-    sfGetWords,
-    sfSaveSymFile,
-    sfLoadSymFile,
-    sfExtractFilename,
-    sfGetTempFileName,
-    sfGetFontName,
-    sfGuiInit,
-    sfGuiFini,
-    sfUpdateControl,
-    sfRefreshControl,
-    sfGetTempFiles,
-    sfGetFontIndex,
-    sfFontManagerGetCount,
-    sfFontManagerGetPreviewFilname,
-    sfSaveCurrentEffectAsDefaultEffect,
-    sfApplyDefaultEffect,
-    sfSyncToolBarToSettingsPanel,
-    sfSyncSettingsPanelToToolBar,
-    sfGetFontDesc,
-};
+static_assert(sfAdvanceTranslate == sfCount - 1, "shutdown releases AdvanceTranslate first, then 0..sfCount-2");
 
 // sys.stdout and sys.stderr: both feed the console's line builder.
 struct TConsoleOutput {
@@ -298,7 +275,9 @@ void TScriptHost::Finalize() noexcept {
     } catch (const std::exception&) {
         // Already shown as a traceback in the console; shutdown goes on.
     }
-    for (const TScriptFunction Function : ReleaseOrder)
+    // AdvanceTranslate goes first, then the others in lookup order.
+    FFunctions[sfAdvanceTranslate].Reset();
+    for (int Function = 0; Function < sfAdvanceTranslate; ++Function)
         FFunctions[Function].Reset();
     FFunctionsBound = false;
     FFontManagerVar.Reset();

@@ -5,6 +5,7 @@
 #include "app/DockPanels.h"
 #include "app/Glyphora.h"
 #include "browse/DictTree.h"
+#include "tests/browse/TreeShape.h"
 #include "render/AACtrls/AALabel.h"
 
 #include <QAction>
@@ -21,20 +22,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-
-namespace {
-QString Shape(const TDictTreeModel& Model, TDictNode* Parent = nullptr) {
-    QStringList Parts;
-    const int Count = Parent ? Parent->ChildCount() : Model.RootCount();
-    for (int i = 0; i < Count; ++i) {
-        TDictNode* Node = Parent ? Parent->Child(i) : Model.Root(i);
-        QString Part = ToQString(Node->Data.Caption);
-        if (Node->ChildCount() > 0) Part += "(" + Shape(Model, Node) + ")";
-        Parts << Part;
-    }
-    return Parts.join(",");
-}
-} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT

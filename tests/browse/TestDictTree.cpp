@@ -1,5 +1,6 @@
 // The library tree as the scripts build it: insertion point rules, images, focus and the info list.
 #include "browse/DictTree.h"
+#include "tests/browse/TreeShape.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -8,19 +9,6 @@
 namespace {
 TDictNodeData D(const char16_t* Caption) {
     return {Caption, Caption, u"py", u"mean", 1};
-}
-
-// Renders the tree as "A(A1,A2),B(B1)" so that a whole shape is one comparison.
-QString Shape(const TDictTreeModel& Model, TDictNode* Parent = nullptr) {
-    QStringList Parts;
-    const int Count = Parent ? Parent->ChildCount() : Model.RootCount();
-    for (int i = 0; i < Count; ++i) {
-        TDictNode* Node = Parent ? Parent->Child(i) : Model.Root(i);
-        QString Part = ToQString(Node->Data.Caption);
-        if (Node->ChildCount() > 0) Part += "(" + Shape(Model, Node) + ")";
-        Parts << Part;
-    }
-    return Parts.join(",");
 }
 
 QString Name(TDictNode* Node) {
