@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 // Gives the canvas font the effect's angle for one scope and puts the previous font back on the way
@@ -180,10 +181,12 @@ void TAAFontEx::AddNoise(int Amount) {
     TBitmap24& Fore = Blend().ForeBitmap();
     const int Half = Amount / 2, Bytes = Fore.Width() * 3;
     TAARandomBatch Random;
+    std::vector<std::uint32_t> Draws(static_cast<std::size_t>(Bytes));
     for (int y = 0; y < Fore.Height(); ++y) {
         std::uint8_t* P = Fore.ScanLine(y);
+        if (Amount > 0) Random.Draw(Amount, Bytes, Draws.data()); // else no draws: all 0
         for (int i = 0; i < Bytes; ++i)
-            P[i] = ClampByte(P[i] + Random(Amount) - Half);
+            P[i] = ClampByte(P[i] + int(Draws[i]) - Half);
     }
 }
 

@@ -298,13 +298,18 @@ void TAAMask::BlurMask(std::uint8_t Amount) {
 
 void TAAMask::SprayMask(std::uint8_t Amount) {
     TAARandomBatch Random;
+    const std::uint64_t RFrom = TAARandomBatch::NonZeroFrom(Amount + 1);
     std::uint8_t* Data = FData.data();
     for (int y = 0; y < FHeight; ++y) {
         std::uint8_t* Row = Data + std::size_t(y) * FStride;
         for (int x = 0; x < FWidth; ++x) {
-            const int R = Random(Amount + 1);
-            const int Sx = std::clamp(x + R - Random(2 * R), 0, FWidth - 1);
-            const int Sy = std::clamp(y + R - Random(2 * R), 0, FHeight - 1);
+            // A pixel draws R and, unless R is 0, two offsets in 0..2R-1. Whether R is 0 is random,
+            // so a branch on it mispredicts often; all three are peeked and the count chosen after.
+            Random.Reserve(3);
+            const int R = Random.Peek(0, Amount + 1);
+            const int Sx = std::clamp(x + R - Random.Peek(1, 2 * R), 0, FWidth - 1);
+            const int Sy = std::clamp(y + R - Random.Peek(2, 2 * R), 0, FHeight - 1);
+            Random.Skip(Random.PeekNonZero(0, RFrom) ? 3 : 1);
             Row[x] = Data[std::size_t(Sy) * FStride + std::size_t(Sx)];
         }
     }

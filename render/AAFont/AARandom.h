@@ -39,7 +39,7 @@ class TAARandomBatch {
 public:
     TAARandomBatch() {
         std::uint64_t S = AARandomDetail::Generator.State;
-        FBuf[Size - 1] = S; // "the state before the next block" until the first refill
+        FPrev = S;
         for (std::uint64_t& Lane : FLane)
             Lane = S = S * A + C;
     }
@@ -50,27 +50,71 @@ public:
     // As AARandom(n).
     int operator()(int n) {
         if (n <= 0) return 0;
-        if (FPos == Size) Refill();
-        return int(((FBuf[FPos++] >> 32) * std::uint64_t(n)) >> 32);
+        if (FPos == FEnd) Refill();
+        return Scale(FBuf[FPos++], n);
     }
+
+    // Count draws of AARandom(n) into Out (n >= 1). A whole row at once leaves the range reduction a
+    // plain loop over the computed numbers, which the compiler vectorises.
+    void Draw(int n, int Count, std::uint32_t* Out) {
+        while (Count > 0) {
+            if (FPos == FEnd) Refill();
+            const int Take = Count < FEnd - FPos ? Count : FEnd - FPos;
+            const std::uint64_t* In = FBuf + FPos;
+            for (int i = 0; i < Take; ++i)
+                Out[i] = std::uint32_t((std::uint64_t(std::uint32_t(In[i] >> 32)) * std::uint32_t(n)) >> 32);
+            FPos += Take;
+            Out += Take;
+            Count -= Take;
+        }
+    }
+
+    // For a pixel whose number of draws depends on an earlier draw of the same pixel: Reserve the
+    // most it may take (at most Spare), Peek them, then Skip what was actually drawn. Peek with n = 0
+    // gives 0, as operator() does without drawing, so the caller can compute every value and choose
+    // the count without a branch that the random values would make unpredictable.
+    void Reserve(int Count) {
+        if (FEnd - FPos < Count) Refill();
+    }
+    int Peek(int Ahead, int n) const { return Scale(FBuf[FPos + Ahead], n); } // n >= 0
+    // Whether Peek(Ahead, n) is non-zero, given From = NonZeroFrom(n). The count to Skip often hangs
+    // on that, and a compare of the raw number keeps the multiply out of the chain from one pixel's
+    // position in the sequence to the next.
+    static std::uint64_t NonZeroFrom(int n) { // n >= 1
+        return ((std::uint64_t(1) << 32) + unsigned(n) - 1) / unsigned(n);
+    }
+    bool PeekNonZero(int Ahead, std::uint64_t From) const { return (FBuf[FPos + Ahead] >> 32) >= From; }
+    void Skip(int Count) { FPos += Count; }
+
+    static constexpr int Spare = 4;
 
 private:
     static constexpr std::uint64_t A = 6364136223846793005ULL, C = 1442695040888963407ULL;
     static constexpr std::uint64_t A4 = A * A * A * A, C4 = C * (A * A * A + A * A + A + 1);
     static constexpr int Size = 64;
 
+    static int Scale(std::uint64_t State, int n) {
+        return int(((State >> 32) * std::uint64_t(unsigned(n))) >> 32);
+    }
+
+    // Undrawn numbers (fewer than Spare, left by Reserve) move to the front; the lanes always hold
+    // the states that follow the last one computed, so the new block continues after them.
     void Refill() {
-        FPrev = FBuf[Size - 1];
+        const int Left = FEnd - FPos;
+        if (FPos > 0) FPrev = FBuf[FPos - 1];
+        for (int i = 0; i < Left; ++i)
+            FBuf[i] = FBuf[FPos + i];
         for (int k = 0; k < Size; k += 4)
             for (int j = 0; j < 4; ++j) {
-                FBuf[k + j] = FLane[j];
+                FBuf[Left + k + j] = FLane[j];
                 FLane[j] = FLane[j] * A4 + C4;
             }
         FPos = 0;
+        FEnd = Left + Size;
     }
 
-    std::uint64_t FBuf[Size];
+    std::uint64_t FBuf[Size + Spare];
     std::uint64_t FLane[4];
-    std::uint64_t FPrev = 0;
-    int FPos = Size;
+    std::uint64_t FPrev;    // the state before FBuf[0]
+    int FPos = 0, FEnd = 0; // next number to draw, end of the computed ones
 };
