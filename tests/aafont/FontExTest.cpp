@@ -3,6 +3,7 @@
 #include "render/AAFont/AAFont.h"
 #include "render/AAFont/AARandom.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -298,4 +299,41 @@ TEST(FontEx, PlainTextMatchesTheMaskBlendedInTheFontColour) {
     R.Font.Blend().BlendColor(5, 7, R.Font.Mask(), 100, 0x2040C0);
     for (int y = 0; y < S.Bmp.Height(); ++y)
         ASSERT_EQ(0, std::memcmp(S.Bmp.ScanLine(y), R.Bmp.ScanLine(y), S.Bmp.Width() * 3));
+}
+
+TEST(FontEx, NoiseMatchesThePlainFormulaAndDrawOrder) {
+    for (auto [W, H] : {std::pair{1, 1}, {5, 3}, {37, 4}})
+        for (int Noise : {2, 40, 255}) {
+            TScene S;
+            S.Canvas.Font.Color = 0x3080C0;
+            S.Font.Effect().SetNoise(std::uint8_t(Noise));
+            S.Font.Mask().SetSize(W, H);
+            auto Clamp = [](int V) { return std::clamp(V, 0, 255); };
+
+            // PrepareNoiseColor: per pixel, red then green then blue.
+            AARandomize(77);
+            std::vector<std::uint8_t> Expected;
+            for (int i = 0; i < W * H; ++i) {
+                const int R = Clamp(0xC0 + AARandom(Noise) - Noise / 2);
+                const int G = Clamp(0x80 + AARandom(Noise) - Noise / 2);
+                const int B = Clamp(0x30 + AARandom(Noise) - Noise / 2);
+                Expected.insert(Expected.end(), {std::uint8_t(B), std::uint8_t(G), std::uint8_t(R)});
+            }
+            // AddNoise on top: every channel byte in memory order.
+            for (auto& V : Expected)
+                V = std::uint8_t(Clamp(V + AARandom(Noise) - Noise / 2));
+            const int After = AARandom(1 << 30);
+
+            AARandomize(77);
+            S.Font.PrepareNoiseColor();
+            S.Font.AddNoise(Noise);
+            const TBitmap24& Fore = S.Font.Blend().ForeBitmap();
+            ASSERT_EQ(Fore.Width(), W);
+            ASSERT_EQ(Fore.Height(), H);
+            std::vector<std::uint8_t> Got;
+            for (int y = 0; y < H; ++y)
+                Got.insert(Got.end(), Fore.ScanLine(y), Fore.ScanLine(y) + W * 3);
+            EXPECT_EQ(Got, Expected) << W << "x" << H << " noise " << Noise;
+            EXPECT_EQ(AARandom(1 << 30), After);
+        }
 }

@@ -4,6 +4,7 @@
 #include "render/AAFont/AAFont.h"
 #include "render/AAFont/AARandom.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -410,4 +411,33 @@ TEST(Mask, AssignCopiesSizeQualityAndBytesButNotTheOwner) {
     EXPECT_EQ(B.Scale(), 2);
     EXPECT_EQ(B.Stride(), 8);
     EXPECT_EQ(Pixels(B), Pixels(A));
+}
+
+// Spray and noise draw from the shared generator in a fixed order (three draws per sprayed pixel,
+// the second and third only when the first is not zero); the fast paths must keep that order and
+// the pixels bit for bit. The references below are the formulas written plainly.
+TEST(MaskSpray, MatchesThePlainFormulaForSizesAndAmounts) {
+    std::mt19937 Gen(5);
+    for (auto [W, H] : {std::pair{1, 1}, {1, 7}, {7, 1}, {9, 8}, {33, 17}})
+        for (int Amount : {1, 3, 100, 255}) {
+            std::vector<std::vector<int>> Rows(H, std::vector<int>(W));
+            for (auto& Row : Rows)
+                for (int& V : Row) V = int(Gen() % 256);
+            auto Expected = Rows;
+            AARandomize(123);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const int r = AARandom(Amount + 1);
+                    const int sx = std::clamp(x + r - AARandom(2 * r), 0, W - 1);
+                    const int sy = std::clamp(y + r - AARandom(2 * r), 0, H - 1);
+                    Expected[y][x] = Expected[sy][sx];
+                }
+            const int After = AARandom(1 << 30);
+            TAAMask M(nullptr);
+            Fill(M, Rows);
+            AARandomize(123);
+            M.SprayMask(std::uint8_t(Amount));
+            EXPECT_EQ(Pixels(M), Expected) << W << "x" << H << " amount " << Amount;
+            EXPECT_EQ(AARandom(1 << 30), After) << "generator state after " << W << "x" << H;
+        }
 }
