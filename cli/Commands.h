@@ -1,0 +1,10 @@
+// The headless commands, one file each. Each takes the arguments after its name and returns the
+// exit status (0 success); it throws EUsage for arguments it cannot run and any other exception for
+// a failure, which the dispatcher reports as one line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+int RunRenderCommand(const std::vector<std::string>& Args);
+void PrintRenderProperties();

@@ -1,0 +1,152 @@
+// The render command: a hidden effect label built with the main window's form settings, the options
+// and --set writes applied through the label's property table, one render, then the BMP (the buffer)
+// or the PNG (white transparent) written atomically.
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+
+#include "export/RasterExport.h"
+#include "platform/TextRasterizer.h"
+#include "render/AACtrls/AALabel.h"
+#include "render/AACtrls/PreviewSettings.h"
+#include "render/AACtrls/LabelProperties.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct TSetting {
+    std::string Path, Value;
+};
+
+struct TRenderOptions {
+    std::string Text;
+    std::string Output;
+    std::optional<std::string> FontName;
+    std::optional<int> Size;
+    std::optional<std::string> Color;
+    std::optional<std::string> Background;
+    std::vector<TSetting> Settings;
+};
+
+std::string KindName(const TPropInfo& Info) {
+    switch (Info.Kind) {
+    case TPropKind::pkInteger:
+        return "integer";
+    case TPropKind::pkBoolean:
+        return "boolean";
+    case TPropKind::pkColor:
+        return "colour";
+    case TPropKind::pkString:
+        return "text";
+    case TPropKind::pkWideString:
+        return "text";
+    case TPropKind::pkPicture:
+        return "picture file";
+    case TPropKind::pkEnum:
+    case TPropKind::pkSet: {
+        std::string R = Info.Kind == TPropKind::pkSet ? "set of " : "";
+        for (std::size_t K = 0; K < Info.EnumNames.size(); ++K)
+            R += (K ? "|" : "") + Info.EnumNames[K];
+        return R;
+    }
+    }
+    return "";
+}
+
+TRenderOptions ParseRender(const std::vector<std::string>& Args) {
+    TRenderOptions O;
+    bool HaveText = false;
+    TArgReader R(Args, "render");
+    while (R.Next()) {
+        const std::string& Name = R.Name();
+        if (R.Positional()) {
+            if (HaveText) throw EUsage("unexpected argument '" + Name + "' (TEXT is already '" + O.Text + "')");
+            O.Text = Name;
+            HaveText = true;
+        } else if (Name == "-o" || Name == "--output")
+            O.Output = R.Take();
+        else if (Name == "--font")
+            O.FontName = R.Take();
+        else if (Name == "--size")
+            O.Size = ParseIntOption(R.Take(), "--size", 1, 32767);
+        else if (Name == "--color" || Name == "--colour")
+            O.Color = R.Take();
+        else if (Name == "--background")
+            O.Background = R.Take();
+        else if (Name == "--set") {
+            const std::string S = R.Take();
+            const auto Eq = S.find('=');
+            if (Eq == std::string::npos || Eq == 0) throw EUsage("--set needs PATH=VALUE, not '" + S + "'");
+            O.Settings.push_back({S.substr(0, Eq), S.substr(Eq + 1)});
+        } else
+            R.Unknown();
+    }
+    if (!HaveText) throw EUsage("render needs the TEXT to draw");
+    if (O.Text.empty()) throw EUsage("TEXT is empty");
+    if (O.Output.empty()) throw EUsage("render needs an output file: -o FILE.bmp or -o FILE.png");
+    if (!EndsWithNoCase(O.Output, ".bmp") && !EndsWithNoCase(O.Output, ".png"))
+        throw EUsage("the output file must end in .bmp or .png, not '" + O.Output + "'");
+    return O;
+}
+
+// Qt's own diagnostics would break the one-line contract of stderr.
+void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+int Render(const TRenderOptions& O) {
+    // The label is a widget; a headless run needs an application object but never a display.
+    std::unique_ptr<QApplication> App;
+    if (!QApplication::instance()) {
+        qInstallMessageHandler(QuietMessages);
+        static int Argc = 3;
+        static char Arg0[] = "glyphora", Arg1[] = "-platform", Arg2[] = "offscreen";
+        static char* Argv[] = {Arg0, Arg1, Arg2, nullptr};
+        App = std::make_unique<QApplication>(Argc, Argv);
+    }
+    TAALabel Label;
+    ApplyPreviewFormSettings(Label);
+    Label.SetCaption(Utf8ToUtf16(O.Text));
+    try {
+        if (O.FontName) SetLabelPropertyFromText(Label, "Font.Name", *O.FontName);
+        if (O.Size) SetLabelProperty(Label, "Font.Height", std::int64_t(-*O.Size));
+        if (O.Color)
+            Label.SetFont([&] {
+                TFont F = Label.Font();
+                F.Color = ParseColor(*O.Color, "--color");
+                return F;
+            }());
+        if (O.Background) Label.Effect().SetBackColor(ParseColor(*O.Background, "--background"));
+        for (const TSetting& S : O.Settings)
+            SetLabelPropertyFromText(Label, S.Path, S.Value);
+    } catch (const EPropertyError& E) {
+        throw EUsage(E.what());
+    }
+    // A label made in code renders on its first paint.
+    Label.Paint();
+    if (EndsWithNoCase(O.Output, ".png")) {
+        SaveAsPng(Label, O.Output);
+    } else {
+        // The BMP is the label's buffer, which a transparent label never renders.
+        if (Label.Effect().Transparent())
+            throw EGlyphora("Effect.Transparent is set: a transparent label keeps no picture to write as BMP "
+                            "(a .png output works)");
+        SaveAsBmp(Label, O.Output);
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunRenderCommand(const std::vector<std::string>& Args) { return Render(ParseRender(Args)); }
+
+void PrintRenderProperties() {
+    for (const TPropInfo& Info : LabelProperties())
+        std::printf("  %-38s %s\n", Info.Path.c_str(), KindName(Info).c_str());
+}
