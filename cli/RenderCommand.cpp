@@ -128,11 +128,13 @@ int Render(const TRenderOptions& O) {
     } catch (const EPropertyError& E) {
         throw EUsage(E.what());
     }
-    // A label made in code renders on its first paint.
-    Label.Paint();
     if (EndsWithNoCase(O.Output, ".png")) {
+        // The PNG is the label painted over white, not its buffer: the label stays unloaded, so the
+        // job draws its picture once, in PaintTo.
         SaveAsPng(Label, O.Output);
     } else {
+        // A label made in code renders its buffer on its first paint.
+        Label.Paint();
         // The BMP is the label's buffer, which a transparent label never renders.
         if (Label.Effect().Transparent())
             throw EGlyphora("Effect.Transparent is set: a transparent label keeps no picture to write as BMP "

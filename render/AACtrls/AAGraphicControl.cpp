@@ -80,7 +80,7 @@ TAAGraphicControl::~TAAGraphicControl() {
 }
 
 void TAAGraphicControl::Changed() {
-    if (FLoaded && !FDestroying && FUpdateCount == 0) Reset();
+    if (FLoaded && !FDestroying && FUpdateCount == 0 && !FRendering) Reset();
 }
 
 void TAAGraphicControl::ParamChanged(TNotifyClass*) {

@@ -70,7 +70,8 @@ public:
     explicit TAAGraphicControl(QWidget* Parent = nullptr);
     ~TAAGraphicControl() override;
 
-    // Re-renders through Reset() once loaded; nothing while not loaded, destroyed or updating.
+    // Re-renders through Reset() once loaded; nothing while not loaded, destroyed, updating or
+    // rendering (a render in progress already works from the current settings and size).
     void Changed();
     // The change handler of the renderer's effect and of the label's settings.
     void ParamChanged(TNotifyClass* Sender);
@@ -153,6 +154,23 @@ protected:
     bool Destroying() const { return FDestroying; }
     void MarkDestroying() { FDestroying = true; }
 
+    // Held while the control renders: a size change made by the render itself (auto-size during
+    // text placement) must not start a second, nested render of the same picture.
+    class TRenderScope {
+    public:
+        explicit TRenderScope(TAAGraphicControl& Control) : FControl(Control), FOuter(Control.FRendering) {
+            FControl.FRendering = true;
+        }
+        ~TRenderScope() { FControl.FRendering = FOuter; }
+        TRenderScope(const TRenderScope&) = delete;
+        TRenderScope& operator=(const TRenderScope&) = delete;
+
+    private:
+        TAAGraphicControl& FControl;
+        bool FOuter;
+    };
+    bool Rendering() const { return FRendering; }
+
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void changeEvent(QEvent* Event) override;
@@ -181,6 +199,7 @@ private:
     bool FLoaded = false;
     bool FPainting = false;
     bool FDestroying = false;
+    bool FRendering = false;
     int FUpdateCount = 0;
     int FLastHeight = 0, FLastWidth = 0;
     TColor FColor = clWindow;

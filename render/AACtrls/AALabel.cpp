@@ -47,9 +47,10 @@ TPoint TAALabel::PlaceText(TCanvas& Canvas) {
         int W = width(), H = height();
         if (Align() == alNone || Align() == alLeft || Align() == alRight) W = TW + 2 * Border();
         if (Align() == alNone || Align() == alTop || Align() == alBottom) H = TH + 2 * Border();
-        // A real change renders once more, nested, through Resize().
+        // A real change passes through Resize(). Inside a render it is only remembered (the render
+        // in progress draws at the new size); in PaintTo or AdjustSize it renders the buffer of a
+        // loaded label, which re-targets the renderer, so point it back at this canvas.
         SetClientSize(W, H);
-        // That nested render re-targets the renderer at the buffer; point it back at this canvas.
         Renderer().SetCanvas(&Canvas);
         Canvas.Font = Font();
     }
@@ -81,6 +82,7 @@ TPoint TAALabel::PlaceText(TCanvas& Canvas) {
 }
 
 void TAALabel::RenderBuffer() {
+    TRenderScope Scope(*this);
     ++FRenderCount;
     const TPoint P = PlaceText(FBufferCanvas);
     if (FBuffer.Height() != height() || FBuffer.Width() != width()) FBuffer.SetSize(width(), height());
@@ -114,6 +116,7 @@ void TAALabel::AdjustSize() {
 void TAALabel::PaintDirect() {
     QPainter* Painter = this->Painter();
     if (!Painter) return;
+    TRenderScope Scope(*this);
     TCanvas Canvas;
     const TPoint P = PlaceText(Canvas);
     if (width() <= 0 || height() <= 0) return;

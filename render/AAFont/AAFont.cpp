@@ -4,6 +4,7 @@
 #include "render/AAFont/AARandom.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -72,9 +73,19 @@ TPoint TAAFontEx::TextOffset() const {
     return {std::max(-int(S.OffsetX()), 0), std::max(-int(S.OffsetY()), 0)};
 }
 
+namespace {
+// Only the GUI thread draws; the counter is atomic so a test thread may read it all the same.
+std::atomic<long> GDrawCount{0};
+} // namespace
+
+long TAAFontEx::DrawCount() {
+    return GDrawCount.load(std::memory_order_relaxed);
+}
+
 void TAAFontEx::DrawText(int X, int Y, std::u16string_view Text) {
     TCanvas* C = Canvas();
     if (!C || Text.empty()) return;
+    GDrawCount.fetch_add(1, std::memory_order_relaxed);
     TAngleScope Angle(C, FEffect.Angle());
     const TAAShadow& Shadow = FEffect.Shadow();
     const TPoint TextAt{X + TextOffset().x, Y + TextOffset().y};

@@ -52,6 +52,9 @@ public:
     // Draws Text with every effect so that the top-left of its extent (shadow included) is at (X, Y).
     // The canvas font is restored even when drawing fails.
     void DrawText(int X, int Y, std::u16string_view Text);
+    // How many effect pipelines (DrawText calls that drew) this process has run; lets tests and
+    // benchmarks show that a job or a change draws its picture once.
+    static long DrawCount();
 
     // Fill Blend().ForeBitmap() at the mask's size for the text layer.
     void PrepareGradual();

@@ -173,6 +173,90 @@ private slots:
         QCOMPARE(L->RenderCount(), Before + Renders);
     }
 
+    // An auto-sized label whose size follows the change: the size change made by the render's own
+    // text placement must not start a second render, shown in a window or not, and the paint that
+    // follows copies the buffer without drawing again.
+    void SizeChangingWriteRendersAndDrawsOnce_data() {
+        QTest::addColumn<bool>("Shown");
+        QTest::addColumn<int>("Step");
+        for (const bool Shown : {false, true}) {
+            const char* Where = Shown ? "shown" : "hidden";
+            QTest::addRow("%s: longer caption", Where) << Shown << 0;
+            QTest::addRow("%s: larger font", Where) << Shown << 1;
+            QTest::addRow("%s: shadow with an offset switched on", Where) << Shown << 2;
+            QTest::addRow("%s: wider border", Where) << Shown << 3;
+            QTest::addRow("%s: angle", Where) << Shown << 4;
+        }
+    }
+    void SizeChangingWriteRendersAndDrawsOnce() {
+        QFETCH(bool, Shown);
+        QFETCH(int, Step);
+        QWidget Parent;
+        Parent.resize(400, 300);
+        auto* L = new TAALabel(&Parent);
+        L->SetFont(TestFont());
+        L->SetColor(clWhite);
+        L->SetCaption(u"Ab");
+        L->Effect().FontEffect().Shadow().SetOffsetX(8);
+        L->Effect().FontEffect().Shadow().SetOffsetY(3);
+        if (Shown) {
+            Parent.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&Parent));
+        } else {
+            L->Paint();
+        }
+        QVERIFY(L->IsLoaded());
+        QCoreApplication::processEvents();
+        const QSize SizeBefore = L->size();
+        const int Renders = L->RenderCount();
+        const long Draws = TAAFontEx::DrawCount();
+        switch (Step) {
+        case 0:
+            L->SetCaption(u"Abcdef");
+            break;
+        case 1:
+            L->SetFont(TestFont(-60));
+            break;
+        case 2:
+            L->Effect().FontEffect().Shadow().SetEnabled(true);
+            break;
+        case 3:
+            L->SetBorder(9);
+            break;
+        case 4:
+            L->Effect().FontEffect().SetAngle(90);
+            break;
+        }
+        QVERIFY2(L->size() != SizeBefore, "the case must change the label's size");
+        QCOMPARE(L->RenderCount(), Renders + 1);
+        QCOMPARE(TAAFontEx::DrawCount(), Draws + 1);
+        // The buffer is the size the label took, drawn at that size.
+        QCOMPARE(L->GetBitmap().Width(), L->width());
+        QCOMPARE(L->GetBitmap().Height(), L->height());
+        if (Shown) {
+            L->repaint();
+            QCoreApplication::processEvents();
+        } else {
+            L->Paint();
+        }
+        QCOMPARE(L->RenderCount(), Renders + 1);
+        QCOMPARE(TAAFontEx::DrawCount(), Draws + 1);
+    }
+
+    // The PNG export's PaintTo draws the picture once and leaves the label's buffer alone.
+    void PaintToDrawsOnceAndRendersNothing() {
+        auto L = LoadedLabel();
+        L->Effect().FontEffect().Shadow().SetEnabled(true);
+        const int Renders = L->RenderCount();
+        const long Draws = TAAFontEx::DrawCount();
+        TBitmap24 B(L->width(), L->height());
+        TCanvas C(&B);
+        L->AdjustSize();
+        L->PaintTo(C);
+        QCOMPARE(L->RenderCount(), Renders);
+        QCOMPARE(TAAFontEx::DrawCount(), Draws + 1);
+    }
+
     void AutoSizeWithBorderPlacesTextAtBorder() {
         auto L = LoadedLabel();
         L->SetBorder(5);
