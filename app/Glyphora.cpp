@@ -5,6 +5,8 @@
 #include "app/AppLog.h"
 #include "app/DataModule.h"
 #include "app/DockPanels.h"
+#include "app/EffectToolbars.h"
+#include "app/SettingsPanel.h"
 #include "app/StartupProgress.h"
 #include "browse/DictTree.h"
 #include "render/AACtrls/AALabel.h"
@@ -12,7 +14,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,38 +42,6 @@ QString HintOf(QString Caption) {
     return Caption.remove('&');
 }
 
-QSpinBox* SpinEdit(const QString& Name, int Min, int Max, int Value, QWidget* Parent) {
-    auto* Edit = new QSpinBox(Parent);
-    Edit->setObjectName(Name);
-    Edit->setRange(Min, Max);
-    Edit->setValue(Value);
-    Edit->setFixedWidth(Max >= 100 || Min <= -100 ? 50 : 40);
-    return Edit;
-}
-
-QComboBox* ColourCombo(const QString& Name, int Width, QWidget* Parent) {
-    auto* Combo = new QComboBox(Parent);
-    Combo->setObjectName(Name);
-    const std::pair<const char*, QColor> Colours[] = {
-        {"Black", Qt::black}, {"White", Qt::white},   {"Red", Qt::red},   {"Green", Qt::darkGreen},
-        {"Blue", Qt::blue},   {"Yellow", Qt::yellow}, {"Gray", Qt::gray}, {"Maroon", QColor(0x80, 0, 0)}};
-    for (const auto& [Text, Colour] : Colours) {
-        QPixmap Swatch(12, 12);
-        Swatch.fill(Colour);
-        Combo->addItem(QIcon(Swatch), Text, Colour);
-    }
-    if (Width > 0) Combo->setFixedWidth(Width);
-    return Combo;
-}
-
-// A captioned toolbar item: the caption as a label in front of the control, the hint on both.
-void AddCaptioned(QToolBar* Bar, const QString& Caption, QWidget* Control) {
-    auto* Label = new QLabel(" " + Caption + " ", Bar);
-    Label->setToolTip(HintOf(Caption));
-    Control->setToolTip(HintOf(Caption));
-    Bar->addWidget(Label);
-    Bar->addWidget(Control);
-}
 } // namespace
 
 QPoint CentredLabelPos(const QRect& Box, const QSize& LabelSize) {
@@ -131,6 +100,7 @@ void TfrmGlyphora::CreateComponents() {
 
     CreatePreview();
     FAutoHide = new TAutoHideHost(*this);
+    CreateSettings();
     CreateMenus();
     CreateToolbars();
     CreatePanels();
@@ -227,14 +197,6 @@ void TfrmGlyphora::CreateMenus() {
     connect(dxBarScriptConsole, &QAction::triggered, this, &TfrmGlyphora::ShowScriptConsole);
     View->addAction(dxBarScriptConsole);
 
-    // Check buttons are actions, so the menu and the toolbar show the same item.
-    for (const auto& [Name, Caption] :
-         {std::pair{"dxbOuline", "Outline"}, std::pair{"dxbVertMirror", "VertMirror"},
-          std::pair{"dxbHorzMirror", "HorzMirror"}, std::pair{"dxbShadowEnabled", "Shadow"}}) {
-        QAction* A = Action(Name, Caption);
-        A->setCheckable(true);
-    }
-
     QMenu* Edit = Bar->addMenu("&Edit");
     Edit->setObjectName("dxBarEdit");
     for (const auto& [Name, Caption] :
@@ -263,94 +225,18 @@ void TfrmGlyphora::CreateMenus() {
 }
 
 void TfrmGlyphora::CreateToolbars() {
-    auto MakeBar = [this](const char* Name) {
-        auto* Bar = new QToolBar(Name, this);
-        Bar->setObjectName(Name);
-        Bar->setIconSize(QSize(16, 16));
-        Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        addToolBar(Qt::TopToolBarArea, Bar);
-        return Bar;
-    };
-    FastBar = MakeBar("FastBar");
+    FastBar = new QToolBar("FastBar", this);
+    FastBar->setObjectName("FastBar");
+    FastBar->setIconSize(QSize(16, 16));
+    FastBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, FastBar);
     for (const char* Name : {"dxBarOpenSymFile", "dxBarSaveSymFile", "dxBarSaveToBmp"})
         FastBar->addAction(findChild<QAction*>(Name));
-
-    Other = MakeBar("Other");
-    Other->addAction(findChild<QAction*>("dxbOuline"));
-    auto* Style = new QComboBox(Other);
-    Style->setObjectName("dxbStyle");
-    Style->setMinimumWidth(100);
-    AddCaptioned(Other, "Style", Style);
-    Other->addSeparator();
-    AddCaptioned(Other, "Foreground", ColourCombo("dxbForegroundColor", 99, Other));
-    AddCaptioned(Other, "Background", ColourCombo("dxbBackgroundColor", 99, Other));
-    dxbSize = SpinEdit("dxbSize", 0, 1200, 0, Other);
-    dxbSize->setFixedWidth(58);
-    AddCaptioned(Other, "Size", dxbSize);
-    Other->addSeparator();
-    Other->addAction(findChild<QAction*>("dxbVertMirror"));
-    Other->addAction(findChild<QAction*>("dxbHorzMirror"));
-
-    Shadow = MakeBar("Shadow");
-    Shadow->addAction(findChild<QAction*>("dxbShadowEnabled"));
-    AddCaptioned(Shadow, "Y", SpinEdit("dxbYOffset", -20, 20, 0, Shadow));
-    AddCaptioned(Shadow, "X ", SpinEdit("dxbXOffset", -20, 20, 0, Shadow));
-    AddCaptioned(Shadow, "Blur", SpinEdit("dxbBlur", 0, 255, 0, Shadow));
-    AddCaptioned(Shadow, "Alpha", SpinEdit("dxbAlpha", 0, 100, 0, Shadow));
-    AddCaptioned(Shadow, "Shadow Color", ColourCombo("dxbShadowColor", 0, Shadow));
-
-    addToolBarBreak(Qt::TopToolBarArea);
-    Effect = MakeBar("Effect");
-    AddCaptioned(Effect, "Angle", SpinEdit("dxbOtherAngle", -360, 360, 0, Effect));
-    AddCaptioned(Effect, "Alpha", SpinEdit("dxbOtherAlpha", 0, 100, 0, Effect));
-    AddCaptioned(Effect, "Blur", SpinEdit("dxbOtherBlur", 0, 100, 0, Effect));
-    AddCaptioned(Effect, "Noise", SpinEdit("dxbNoise", 0, 255, 0, Effect));
-    AddCaptioned(Effect, "Spray", SpinEdit("dxbSpray", 0, 255, 0, Effect));
-
-    // The menu's value items take the user to the toolbar control that holds the value.
-    const std::pair<const char*, const char*> Jumps[] = {{"dxBarEditForeground", "dxbForegroundColor"},
-                                                         {"dxBarEditBackground", "dxbBackgroundColor"},
-                                                         {"dxBarEditSize", "dxbSize"},
-                                                         {"dxBarEditStyle", "dxbStyle"},
-                                                         {"dxBarEffectAngle", "dxbOtherAngle"},
-                                                         {"dxBarEffectAlpha", "dxbOtherAlpha"},
-                                                         {"dxBarEffectBlur", "dxbOtherBlur"},
-                                                         {"dxBarEffectNoise", "dxbNoise"},
-                                                         {"dxBarEffectSpray", "dxbSpray"}};
-    for (const auto& [ActionName, ControlName] : Jumps) {
-        QWidget* Control = findChild<QWidget*>(ControlName);
-        connect(findChild<QAction*>(ActionName), &QAction::triggered, Control,
-                [Control] { Control->setFocus(Qt::ShortcutFocusReason); });
-    }
-}
-
-QWidget* TfrmGlyphora::CreateSettingsPage() {
-    auto* Pages = new QTabWidget;
-    Pages->setObjectName("pgcTexture");
-    auto* General = new QWidget;
-    General->setObjectName("tsGeneral");
-    auto* GeneralLayout = new QVBoxLayout(General);
-    GeneralLayout->setContentsMargins(2, 2, 2, 2);
-    auto* Group = new QGroupBox(General);
-    Group->setObjectName("GroupBox1");
-    GeneralLayout->addWidget(Group);
-    auto* GroupLayout = new QVBoxLayout(Group);
-    auto* SizeLabel = new QLabel("Size:", Group);
-    SizeLabel->setObjectName("Label15");
-    seFontSize = SpinEdit("seFontSize", 50, 1400, 50, Group);
-    connect(seFontSize, &QSpinBox::valueChanged, this, [this] { OnUpdateControlExecute(); });
-    edFontName = new QLineEdit(Group);
-    edFontName->setObjectName("edFontName");
-    btntestbtn = new QToolButton(Group);
-    btntestbtn->setObjectName("btntestbtn");
-    btntestbtn->setFixedSize(121, 26);
-    GroupLayout->addWidget(SizeLabel);
-    GroupLayout->addWidget(seFontSize);
-    GroupLayout->addWidget(edFontName);
-    GroupLayout->addWidget(btntestbtn);
-    GroupLayout->addStretch(1);
-    Pages->addTab(General, "&General");
-    return Pages;
+    EffectBars->AddToolbars(*this);
+    Other = EffectBars->Other;
+    Shadow = EffectBars->Shadow;
+    Effect = EffectBars->Effect;
+    WireEditMenus();
 }
 
 QWidget* TfrmGlyphora::CreateDictionaryPage() {
@@ -419,7 +305,7 @@ void TfrmGlyphora::CreatePanels() {
     dxDockPanel2 = new TDockPanel("dxDockPanel2", "Symbols From Our Website", Qt::LeftDockWidgetArea, 185,
                                   vtSC, *FAutoHide);
 
-    dpSettings = new TDockPanel("dpSettings", "Settings", Qt::RightDockWidgetArea, 208, CreateSettingsPage(),
+    dpSettings = new TDockPanel("dpSettings", "Settings", Qt::RightDockWidgetArea, 208, SettingsPanel,
                                 *FAutoHide);
 
     dxCInfoTabs = new QTabWidget;

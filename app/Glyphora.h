@@ -30,7 +30,9 @@ class TDataModule1;
 class TDictTreeModel;
 class TDictTreeView;
 class TDockPanel;
+class TEffectToolbars;
 class TInfoList;
+class TSettingsPanel;
 class TStartupProgress;
 struct TDictNodeData;
 
@@ -75,6 +77,14 @@ public:
     void UpdateFromPanel();
     void RefreshFromScripts();
     void SyncPanelToToolbar();
+    void SyncToolbarToPanel();
+    void OnToolbarSettingsChanged(QObject* Sender);
+    void EnableShadowItems(bool Enabled);
+    // The style gallery and the style combo.
+    void FillStyleGallery();
+    void FillStyleCombo();
+    void dxbStyleChange();
+    void dxbStyleCloseUp();
 
     // View commands.
     void dxBarSettingsClick();
@@ -122,10 +132,11 @@ private:
     void CreateComponents();
     void CreateMenus();
     void CreateToolbars();
+    void CreateSettings();
+    void WireEditMenus();
     void CreatePanels();
     void CreatePreview();
     void CreateConsole(QTabWidget* Container);
-    QWidget* CreateSettingsPage();
     QWidget* CreateDictionaryPage();
 
     void PyAfterInit();
@@ -155,6 +166,8 @@ public:
     TInfoList* lvInfo = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QLineEdit* Edit1 = nullptr;
+    TSettingsPanel* SettingsPanel = nullptr; // the pages of dpSettings (pgcTexture)
+    TEffectToolbars* EffectBars = nullptr;   // "Other", "Shadow", "Effect"
     QLineEdit* edFontName = nullptr;
     QToolButton* btntestbtn = nullptr;
     QLabel* laDictResult = nullptr;

@@ -5,7 +5,10 @@
 #include "app/DataModule.h"
 #include "app/DockPanels.h"
 #include "app/Glyphora.h"
+#include "app/SettingsPanel.h"
 #include "app/StartupProgress.h"
+#include "app/StyleGallery.h"
+#include "app/UpdatingScope.h"
 #include "browse/DictTree.h"
 #include "render/AACtrls/AALabel.h"
 
@@ -30,20 +33,6 @@
 #define GLYPHORA_VERSION ""
 #endif
 
-namespace {
-// Sets the flag for the lifetime of the scope and clears it however the scope ends, so that a failed
-// script call never leaves the window deaf to its own controls.
-class TUpdatingScope {
-public:
-    explicit TUpdatingScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
-    ~TUpdatingScope() { FFlag = false; }
-    TUpdatingScope(const TUpdatingScope&) = delete;
-    TUpdatingScope& operator=(const TUpdatingScope&) = delete;
-
-private:
-    bool& FFlag;
-};
-} // namespace
 
 void TfrmGlyphora::Loaded() {
     TScriptHostOptions Options;
@@ -66,7 +55,8 @@ void TfrmGlyphora::PyAfterInit() {
     TFont Font = AALabel1->Font();
     Font.Name = FontName.toStdString();
     AALabel1->SetFont(Font);
-    // The style gallery is still empty here, so there is no first thumbnail to select.
+    // The style gallery is still empty here, so this selects nothing.
+    SettingsPanel->ievPreviewBox->SetSelectedIndex(0);
     SaveCurrentEffectAsDefault();
     SyncPanelToToolbar();
     RefreshFromScripts();
@@ -100,7 +90,9 @@ void TfrmGlyphora::RunStartupScripts() {
 
 void TfrmGlyphora::FormCreate() {
     QCoreApplication::processEvents();
-    // The style gallery and the style combo are filled here once they exist.
+    FillStyleGallery();
+    QCoreApplication::processEvents();
+    FillStyleCombo();
     QCoreApplication::processEvents();
     ApplySkinColors();
     QCoreApplication::processEvents();
@@ -144,59 +136,6 @@ void TfrmGlyphora::SaveCurrentEffectAsDefault() {
 
 void TfrmGlyphora::ApplyDefaultEffect() {
     FHost->Call(sfApplyDefaultEffect);
-}
-
-void TfrmGlyphora::OnUpdateControlExecute() {
-    if (FUpdating || !FHost) return;
-    // A control's change signal is an event boundary: a failing script ends this update only.
-    try {
-        UpdateFromPanel();
-    } catch (const std::exception& E) {
-        ReportError(QString::fromUtf8(E.what()));
-    }
-}
-
-void TfrmGlyphora::UpdateFromPanel() {
-    SyncPanelToToolbar();
-    // Without a style gallery no thumbnail is selected: the scripts are asked for style -1.
-    edFontName->setText(FHost->Call(sfGetFontName, {-1}).ToWideText());
-    if (auto* WordInfos = findChild<QWidget*>("lbWordInfos")) {
-        QFont Font = WordInfos->font();
-        Font.setFamily(edFontName->text());
-        WordInfos->setFont(Font);
-    }
-    TUpdatingScope Guard(FUpdating);
-    FHost->Call(sfUpdateControl);
-    LabelReposition();
-}
-
-void TfrmGlyphora::SyncPanelToToolbar() {
-    FHost->Call(sfSyncSettingsPanelToToolBar);
-    dxbSize->setValue(seFontSize->value());
-}
-
-void TfrmGlyphora::RefreshFromScripts() {
-    if (FUpdating) return;
-    {
-        TUpdatingScope Guard(FUpdating);
-        FHost->Call(sfRefreshControl);
-        FHost->Call(sfGetFontIndex); // selects the gallery's thumbnail once the gallery exists
-    }
-    // Each group switch enables its group and runs an update.
-    for (const char* Name : {"cbShadow", "cbGradual", "cbTexture"}) {
-        auto* Switch = findChild<QCheckBox*>(Name);
-        if (!Switch) continue;
-        if (auto* Group = qobject_cast<QGroupBox*>(Switch->parentWidget())) {
-            for (QWidget* Control : Group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-                if (Control != Switch) Control->setEnabled(Switch->isChecked());
-        }
-        OnUpdateControlExecute();
-    }
-    if (auto* WordInfos = findChild<QWidget*>("lbWordInfos")) {
-        QFont Font = WordInfos->font();
-        Font.setFamily(edFontName->text());
-        WordInfos->setFont(Font);
-    }
 }
 
 void TfrmGlyphora::Edit1KeyDown(int Key) {

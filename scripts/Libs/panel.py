@@ -221,15 +221,46 @@ def _copy(form, src_name, src_props, dst_name, dst_props, limits):
     return int(_write(dst, prop, value))
 
 
+# Set while one copy between the panel and the toolbar runs. Each value the
+# copy writes raises the control's change event, and the host answers that by
+# asking for the opposite copy at once; made in the middle of a copy, that
+# would carry the half-copied side's old values back over the new ones.
+_copying = [False]
+
+
+def _copy_all(form, to_toolbar):
+    if _copying[0]:
+        return 0
+    _copying[0] = True
+    try:
+        count = 0
+        for item, item_props, control, control_props, item_range, panel_range in TOOLBAR_MAP:
+            if to_toolbar:
+                count += _copy(form, control, control_props, item, item_props, item_range)
+            elif not _shows_clamped(form, item, item_props, control, control_props, item_range):
+                count += _copy(form, item, item_props, control, control_props, panel_range)
+        return count
+    finally:
+        _copying[0] = False
+
+
+def _shows_clamped(form, item, item_props, control, control_props, item_range):
+    """True when the toolbar item holds the panel's value cut to the item's
+    narrower range (size 1300 shows as 1200): the panel keeps its own then."""
+    if item_range is None:
+        return False
+    shown, _p = _read(_control(form, item), item_props) if _control(form, item) is not None else (_MISSING, None)
+    held, _p = _read(_control(form, control), control_props) if _control(form, control) is not None else (_MISSING, None)
+    try:
+        return shown is not _MISSING and held is not _MISSING and \
+            _as_int(shown) == _clamp(_as_int(held), item_range)
+    except (TypeError, ValueError):
+        return False
+
+
 def sync_panel_to_toolbar(form):
-    count = 0
-    for item, item_props, control, control_props, item_range, _panel_range in TOOLBAR_MAP:
-        count += _copy(form, control, control_props, item, item_props, item_range)
-    return count
+    return _copy_all(form, True)
 
 
 def sync_toolbar_to_panel(form):
-    count = 0
-    for item, item_props, control, control_props, _item_range, panel_range in TOOLBAR_MAP:
-        count += _copy(form, item, item_props, control, control_props, panel_range)
-    return count
+    return _copy_all(form, False)

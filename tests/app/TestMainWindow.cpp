@@ -64,7 +64,17 @@ private slots:
                                    "SaveCurrentEffectAsDefaultEffect",
                                    "SyncSettingsPanelToToolBar",
                                    "RefreshControl",
-                                   "GetFontIndex"};
+                                   "GetFontIndex",
+                                   // the refresh ends with three updates (shadow, gradual, texture)
+                                   "SyncSettingsPanelToToolBar",
+                                   "GetFontName(-1)",
+                                   "UpdateControl",
+                                   "SyncSettingsPanelToToolBar",
+                                   "GetFontName(-1)",
+                                   "UpdateControl",
+                                   "SyncSettingsPanelToToolBar",
+                                   "GetFontName(-1)",
+                                   "UpdateControl"};
         QCOMPARE(Calls(), Expected);
         QCOMPARE(FWindow->edFontName->text(), QString("DejaVu Sans"));
         QCOMPARE(QString::fromStdString(FWindow->Label()->Font().Name), QString("DejaVu Sans"));
@@ -79,10 +89,11 @@ private slots:
     void RefreshDoesNotBounceIntoUpdateButPanelChangesDo() {
         // RefreshControl moved seFontSize during start-up, and no UpdateControl followed.
         QCOMPARE(FWindow->seFontSize->value(), 57);
-        QCOMPARE(FWindow->dxbSize->value(), 50); // synced before the refresh
+        QCOMPARE(FWindow->dxbSize->value(), 57); // the refresh's updates copied it to the toolbar
         ResetCalls();
         FWindow->RefreshFromScripts();
-        QCOMPARE(Calls(), QStringList({"RefreshControl", "GetFontIndex"}));
+        QCOMPARE(Calls().mid(0, 2), QStringList({"RefreshControl", "GetFontIndex"}));
+        QCOMPARE(Calls().count("UpdateControl"), 3);
         QCOMPARE(FWindow->seFontSize->value(), 64);
         ResetCalls();
         FWindow->seFontSize->setValue(100); // a user's change is an update
@@ -178,7 +189,10 @@ private slots:
         QCOMPARE(FWindow->objectName(), QString("frmGlyphora"));
         for (const char* Name : {"FastBar", "Other", "Shadow", "Effect"})
             QVERIFY2(FWindow->findChild<QToolBar*>(Name), Name);
-        QCOMPARE(FWindow->toolBarBreak(FWindow->Effect), true);
+        // "Other" beside the file buttons; "Shadow" and "Effect" share the second row.
+        QCOMPARE(FWindow->toolBarBreak(FWindow->Other), false);
+        QCOMPARE(FWindow->toolBarBreak(FWindow->Shadow), true);
+        QCOMPARE(FWindow->toolBarBreak(FWindow->Effect), false);
         for (const char* Name : {"dxBarSaveToBmp", "dxExportPng", "dxBarPrint", "dxBCopyClipBoard",
                                  "dxBarOpenSymFile", "dxBarExit"})
             QVERIFY2(FWindow->findChild<QAction*>(Name), Name);

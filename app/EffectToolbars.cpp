@@ -1,0 +1,253 @@
+// The effect toolbars and their items.
+#include "app/EffectToolbars.h"
+
+#include "app/Icons.h"
+#include "app/StyleGallery.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QWidgetAction>
+
+namespace {
+QString HintOf(QString Caption) {
+    return Caption.remove('&').trimmed();
+}
+
+QPixmap Swatch(const QColor& Color, QSize Size) {
+    QPixmap Pixmap(Size);
+    Pixmap.fill(Qt::transparent);
+    QPainter Painter(&Pixmap);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    Painter.setPen(QColor(0x80, 0x80, 0x80));
+    Painter.setBrush(Color);
+    Painter.drawRoundedRect(QRectF(0.5, 0.5, Size.width() - 1, Size.height() - 1), 2, 2);
+    return Pixmap;
+}
+
+// A caption in front of a toolbar control, as the bar shows a captioned item.
+QLabel* ItemCaption(const QString& Caption, QWidget* Control, QWidget* Parent) {
+    auto* Label = new QLabel(Caption.trimmed(), Parent);
+    Label->setObjectName(Control->objectName() + "Caption");
+    Label->setToolTip(HintOf(Caption));
+    Label->setContentsMargins(6, 0, 3, 0);
+    Label->setBuddy(Control);
+    return Label;
+}
+} // namespace
+
+// --- colour combo ------------------------------------------------------------------------------
+
+const std::vector<std::pair<const char*, QColor>>& TColorCombo::StandardColors() {
+    static const std::vector<std::pair<const char*, QColor>> Colors = {
+        {"Black", QColor(0, 0, 0)},         {"Maroon", QColor(0x80, 0, 0)},      {"Green", QColor(0, 0x80, 0)},
+        {"Olive", QColor(0x80, 0x80, 0)},   {"Navy", QColor(0, 0, 0x80)},        {"Purple", QColor(0x80, 0, 0x80)},
+        {"Teal", QColor(0, 0x80, 0x80)},    {"Gray", QColor(0x80, 0x80, 0x80)},  {"Silver", QColor(0xC0, 0xC0, 0xC0)},
+        {"Red", QColor(0xFF, 0, 0)},        {"Lime", QColor(0, 0xFF, 0)},        {"Yellow", QColor(0xFF, 0xFF, 0)},
+        {"Blue", QColor(0, 0, 0xFF)},       {"Fuchsia", QColor(0xFF, 0, 0xFF)}, {"Aqua", QColor(0, 0xFF, 0xFF)},
+        {"White", QColor(0xFF, 0xFF, 0xFF)}};
+    return Colors;
+}
+
+TColorCombo::TColorCombo(const QString& Name, const QString& Caption, bool CustomButton, QWidget* Parent)
+    : QToolButton(Parent), FCaption(Caption) {
+    setObjectName(Name);
+    setToolTip(HintOf(Caption));
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIconSize(QSize(14, 14));
+    auto* Menu = new QMenu(this);
+    Menu->setObjectName(Name + "Menu");
+    auto* Grid = new QWidget(Menu);
+    auto* Layout = new QGridLayout(Grid);
+    Layout->setContentsMargins(6, 6, 6, 6);
+    Layout->setSpacing(3);
+    int I = 0;
+    for (const auto& [Text, Color] : StandardColors()) {
+        auto* Cell = new QToolButton(Grid);
+        Cell->setObjectName(Name + "_" + Text);
+        Cell->setAutoRaise(true);
+        Cell->setIcon(Swatch(Color, QSize(16, 16)));
+        Cell->setToolTip(Text);
+        const QColor Chosen = Color;
+        connect(Cell, &QToolButton::clicked, this, [this, Menu, Chosen] {
+            Menu->close();
+            SetColor(Chosen);
+        });
+        Layout->addWidget(Cell, I / 8, I % 8);
+        ++I;
+    }
+    auto* GridAction = new QWidgetAction(Menu);
+    GridAction->setDefaultWidget(Grid);
+    Menu->addAction(GridAction);
+    if (CustomButton) {
+        Menu->addSeparator();
+        QAction* More = Menu->addAction("More Colors...");
+        More->setObjectName(Name + "Custom");
+        connect(More, &QAction::triggered, this, &TColorCombo::ChooseCustomColor);
+    }
+    setMenu(Menu);
+    ChooseColor = [this](const QColor& Initial) -> std::optional<QColor> {
+        const QColor Chosen = QColorDialog::getColor(Initial, window(), HintOf(FCaption));
+        if (!Chosen.isValid()) return std::nullopt;
+        return Chosen;
+    };
+    Repaint();
+}
+
+void TColorCombo::SetColor(const QColor& Color) {
+    const QColor Opaque(Color.rgb());
+    if (Opaque == FColor) return;
+    FColor = Opaque;
+    Repaint();
+    emit ColorChanged(FColor);
+}
+
+void TColorCombo::ChooseCustomColor() {
+    if (!ChooseColor) return;
+    if (const std::optional<QColor> Chosen = ChooseColor(FColor)) SetColor(*Chosen);
+}
+
+void TColorCombo::Repaint() {
+    setIcon(Swatch(FColor, QSize(14, 14)));
+    setText(FCaption.trimmed());
+    QString Name = FColor.name(QColor::HexRgb).toUpper();
+    for (const auto& [Text, Standard] : StandardColors())
+        if (Standard == FColor) Name = Text;
+    setToolTip(HintOf(FCaption) + ": " + Name);
+}
+
+// --- toolbars ----------------------------------------------------------------------------------
+
+TEffectToolbars::TEffectToolbars(QMainWindow& Window, const TStyleGallery& Gallery) : QObject(&Window) {
+    setObjectName("EffectToolbars");
+    dxbOuline = CheckButton(Window, "dxbOuline", "Outline", "format-text-bold");
+    dxbVertMirror = CheckButton(Window, "dxbVertMirror", "VertMirror", "object-flip-vertical");
+    dxbHorzMirror = CheckButton(Window, "dxbHorzMirror", "HorzMirror", "object-flip-horizontal");
+    dxbShadowEnabled = CheckButton(Window, "dxbShadowEnabled", "Shadow", "weather-overcast");
+
+    dxbStyle = new TStyleCombo(Gallery);
+    dxbStyle->setToolTip("Style");
+    dxbForegroundColor = new TColorCombo("dxbForegroundColor", "Foreground", true);
+    dxbBackgroundColor = new TColorCombo("dxbBackgroundColor", "Background", false);
+    dxbShadowColor = new TColorCombo("dxbShadowColor", "Shadow Color", false);
+    for (TColorCombo* Combo : {dxbForegroundColor, dxbBackgroundColor, dxbShadowColor})
+        connect(Combo, &TColorCombo::ColorChanged, this, [this, Combo] { emit SettingsChanged(Combo); });
+    dxbForegroundColor->setFixedWidth(99);
+    dxbBackgroundColor->setFixedWidth(99);
+    // The shadow colour sits at the end of a full row: its swatch alone, the caption as its hint.
+    dxbShadowColor->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    dxbSize = SpinEdit("dxbSize", "Size", 0, 1200, 4);
+    dxbSize->setFixedWidth(58);
+    dxbBlur = SpinEdit("dxbBlur", "Blur", 0, 255, 3);
+    dxbAlpha = SpinEdit("dxbAlpha", "Alpha", 0, 100, 3);
+    dxbXOffset = SpinEdit("dxbXOffset", "X ", -20, 20, 2);
+    dxbYOffset = SpinEdit("dxbYOffset", "Y", -20, 20, 2);
+    dxbOtherBlur = SpinEdit("dxbOtherBlur", "Blur", 0, 100, 3);
+    dxbOtherAlpha = SpinEdit("dxbOtherAlpha", "Alpha", 0, 100, 3);
+    dxbOtherAngle = SpinEdit("dxbOtherAngle", "Angle", -360, 360, 3);
+    dxbNoise = SpinEdit("dxbNoise", "Noise", 0, 255, 3);
+    dxbSpray = SpinEdit("dxbSpray", "Spray", 0, 255, 3);
+}
+
+QAction* TEffectToolbars::CheckButton(QMainWindow& Window, const QString& Name, const QString& Caption,
+                                      const QString& Icon) {
+    auto* Action = new QAction(AppIcon(Icon), Caption, &Window);
+    Action->setObjectName(Name);
+    Action->setCheckable(true);
+    Action->setToolTip(HintOf(Caption));
+    Action->setStatusTip(HintOf(Caption));
+    connect(Action, &QAction::toggled, this, [this, Action] { emit SettingsChanged(Action); });
+    return Action;
+}
+
+QSpinBox* TEffectToolbars::SpinEdit(const QString& Name, const QString& Caption, int Min, int Max, int Digits) {
+    auto* Edit = new QSpinBox;
+    Edit->setObjectName(Name);
+    Edit->setRange(Min, Max);
+    Edit->setValue(0);
+    Edit->setToolTip(HintOf(Caption));
+    Edit->setProperty("Caption", Caption);
+    // A typed value counts once it is complete (Enter, leaving the edit, the arrows): taking every
+    // keystroke would let the panel's own range throw a half-typed number back into the edit.
+    Edit->setKeyboardTracking(false);
+    Edit->setAccelerated(true);
+    const int Chars = Digits + (Min < 0 ? 1 : 0);
+    Edit->setFixedWidth(Edit->fontMetrics().horizontalAdvance(QString(Chars, '8')) + 30);
+    connect(Edit, &QSpinBox::valueChanged, this, [this, Edit] { emit SettingsChanged(Edit); });
+    return Edit;
+}
+
+void TEffectToolbars::AddToolbars(QMainWindow& Window) {
+    auto MakeBar = [&Window](const char* Name) {
+        auto* Bar = new QToolBar(Name, &Window);
+        Bar->setObjectName(Name);
+        Bar->setIconSize(QSize(16, 16));
+        Bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        Window.addToolBar(Qt::TopToolBarArea, Bar);
+        return Bar;
+    };
+    auto Captioned = [](QToolBar* Bar, QWidget* Control) {
+        Bar->addWidget(ItemCaption(Control->property("Caption").toString(), Control, Bar));
+        Bar->addWidget(Control);
+    };
+
+    Other = MakeBar("Other");
+    Other->addAction(dxbOuline);
+    dxbStyle->setParent(Other);
+    Other->addWidget(ItemCaption("Style", dxbStyle, Other));
+    Other->addWidget(dxbStyle);
+    Other->addSeparator();
+    Other->addWidget(dxbForegroundColor);
+    Other->addWidget(dxbBackgroundColor);
+    Captioned(Other, dxbSize);
+    Other->addSeparator();
+    Other->addAction(dxbVertMirror);
+    Other->addAction(dxbHorzMirror);
+
+    // The shadow and the other effects share the second row, so that every item stays in view.
+    Window.addToolBarBreak(Qt::TopToolBarArea);
+    Shadow = MakeBar("Shadow");
+    Shadow->addAction(dxbShadowEnabled);
+    Captioned(Shadow, dxbYOffset);
+    Captioned(Shadow, dxbXOffset);
+    Captioned(Shadow, dxbBlur);
+    Captioned(Shadow, dxbAlpha);
+    Shadow->addWidget(dxbShadowColor);
+
+    Effect = MakeBar("Effect");
+    for (QSpinBox* Edit : {dxbOtherAngle, dxbOtherAlpha, dxbOtherBlur, dxbNoise, dxbSpray})
+        Captioned(Effect, Edit);
+    // "Shadow" starts up, so its items start disabled; the first copy from the panel sets both.
+    EnableShadowItems(dxbShadowEnabled->isChecked());
+}
+
+QList<QObject*> TEffectToolbars::ShadowItems() const {
+    return {dxbShadowColor, dxbBlur, dxbAlpha, dxbXOffset, dxbYOffset};
+}
+
+QList<QObject*> TEffectToolbars::Items() const {
+    return {dxbForegroundColor, dxbBackgroundColor, dxbSize,      dxbShadowEnabled, dxbShadowColor,
+            dxbBlur,            dxbAlpha,           dxbXOffset,   dxbYOffset,       dxbOtherBlur,
+            dxbOtherAlpha,      dxbOtherAngle,      dxbNoise,     dxbSpray,         dxbHorzMirror,
+            dxbVertMirror,      dxbOuline};
+}
+
+void TEffectToolbars::EnableShadowItems(bool Enabled) {
+    for (QObject* Item : ShadowItems()) {
+        auto* Widget = static_cast<QWidget*>(Item);
+        Widget->setEnabled(Enabled);
+        // The caption goes grey with its item.
+        if (auto* Caption = Widget->parentWidget() ? Widget->parentWidget()->findChild<QLabel*>(
+                                                         Widget->objectName() + "Caption")
+                                                   : nullptr)
+            Caption->setEnabled(Enabled);
+    }
+}

@@ -1,0 +1,420 @@
+// The settings panel's pages and their controls, the colour shapes, the texture picture, the group
+// switches and the picture buttons.
+#include "app/SettingsPanel.h"
+
+#include "app/StyleGallery.h"
+#include "platform/Picture.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstring>
+
+// --- colour shape ------------------------------------------------------------------------------
+
+TColorShape::TColorShape(const QString& Name, QWidget* Parent) : QFrame(Parent) {
+    setObjectName(Name);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip("Click to choose a colour");
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void TColorShape::SetColor(const QColor& Color) {
+    const QColor Opaque = QColor(Color.rgb());
+    if (Opaque == FColor) return;
+    FColor = Opaque;
+    update();
+    emit ColorChanged(FColor);
+}
+
+void TColorShape::paintEvent(QPaintEvent*) {
+    QPainter Painter(this);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF Box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor Fill = FColor;
+    QColor Edge = palette().color(QPalette::Mid);
+    if (!isEnabled()) {
+        Fill.setAlpha(70);
+        Edge.setAlpha(90);
+    }
+    Painter.setPen(QPen(Edge, 1));
+    Painter.setBrush(Fill);
+    Painter.drawRoundedRect(Box, 3, 3);
+}
+
+void TColorShape::mousePressEvent(QMouseEvent* Event) {
+    emit MouseDown(Event->button());
+    Event->accept();
+}
+
+// --- texture picture ---------------------------------------------------------------------------
+
+TPicturePreview::TPicturePreview(QWidget* Parent) : QFrame(Parent) {
+    setObjectName("imTexturePreview");
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumHeight(70);
+}
+
+void TPicturePreview::LoadFromFile(const QString& FileName) {
+    TPicture Picture;
+    Picture.LoadFromFile(FileName.toStdString()); // throws, leaving this preview as it was
+    const TImage32& Source = Picture.Graphic()->Image;
+    // The loader's pixels are B, G, R, A with straight alpha: Qt's ARGB32 on a little-endian machine.
+    QImage Image(Source.Width(), Source.Height(), QImage::Format_ARGB32);
+    for (int Y = 0; Y < Source.Height(); ++Y)
+        std::memcpy(Image.scanLine(Y), Source.ScanLine(Y), std::size_t(Source.Width()) * 4);
+    FImage = std::move(Image);
+    FFileName = FileName;
+    update();
+    emit PictureChanged();
+}
+
+void TPicturePreview::Clear() {
+    if (FImage.isNull() && FFileName.isEmpty()) return;
+    FImage = QImage();
+    FFileName.clear();
+    update();
+    emit PictureChanged();
+}
+
+void TPicturePreview::paintEvent(QPaintEvent* Event) {
+    QFrame::paintEvent(Event);
+    QPainter Painter(this);
+    const QRect Inside = contentsRect().adjusted(1, 1, -1, -1);
+    if (FImage.isNull()) {
+        Painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                       QPalette::PlaceholderText));
+        Painter.drawText(Inside, Qt::AlignCenter, "No picture");
+        return;
+    }
+    if (!isEnabled()) Painter.setOpacity(0.4);
+    Painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    Painter.drawImage(Inside, FImage);
+}
+
+QStringList TexturePictureFilters() {
+    return {"Windows bitmaps (*.bmp)", "PNG pictures (*.png)", "JPEG pictures (*.jpg *.jpeg *.jpe)",
+            "All pictures (*.bmp *.png *.jpg *.jpeg *.jpe)"};
+}
+
+// --- the panel ---------------------------------------------------------------------------------
+
+namespace {
+QLabel* Caption(const QString& Name, const QString& Text, QWidget* Parent) {
+    auto* Label = new QLabel(Text, Parent);
+    Label->setObjectName(Name);
+    return Label;
+}
+
+QGroupBox* PageGroup(QTabWidget* Pages, const QString& PageName, const QString& Tab, const QString& GroupName,
+                     const QString& GroupCaption) {
+    auto* Page = new QWidget;
+    Page->setObjectName(PageName);
+    auto* Layout = new QVBoxLayout(Page);
+    Layout->setContentsMargins(4, 4, 4, 4);
+    auto* Group = new QGroupBox(GroupCaption, Page);
+    Group->setObjectName(GroupName);
+    Layout->addWidget(Group);
+    Pages->addTab(Page, Tab);
+    return Group;
+}
+
+// Label in the left column, control in the right, rows from the top; the rest stretches.
+QGridLayout* Grid(QGroupBox* Group) {
+    auto* Layout = new QGridLayout(Group);
+    Layout->setContentsMargins(8, 8, 8, 8);
+    Layout->setHorizontalSpacing(8);
+    Layout->setVerticalSpacing(6);
+    Layout->setColumnStretch(1, 1);
+    return Layout;
+}
+
+void Row(QGridLayout* Layout, QWidget* Label, QWidget* Control) {
+    const int R = Layout->rowCount();
+    if (Label) Layout->addWidget(Label, R, 0);
+    Layout->addWidget(Control, R, Label ? 1 : 0, 1, Label ? 1 : 2);
+}
+
+void Finish(QGridLayout* Layout) {
+    Layout->setRowStretch(Layout->rowCount(), 1);
+}
+} // namespace
+
+TSettingsPanel::TSettingsPanel(QWidget* Parent) : QTabWidget(Parent) {
+    setObjectName("pgcTexture");
+    setUsesScrollButtons(false);
+    setDocumentMode(false);
+    CreateGeneralPage();
+    CreateStylesPage();
+    CreateShadowPage();
+    CreateTexturePage();
+    CreateGradualPage();
+    CreateOtherPage();
+    setCurrentIndex(0);
+
+    ChooseColor = [this](const QColor& Initial) -> std::optional<QColor> {
+        const QColor Chosen = QColorDialog::getColor(Initial, window(), "Color");
+        if (!Chosen.isValid()) return std::nullopt;
+        return Chosen;
+    };
+    ChoosePicture = [this]() -> std::optional<QString> {
+        QFileDialog Dialog(window(), "Open Picture");
+        Dialog.setObjectName("TntOpenPictureDialog1");
+        Dialog.setFileMode(QFileDialog::ExistingFile);
+        Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        Dialog.setNameFilters(TexturePictureFilters());
+        if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return Dialog.selectedFiles().first();
+    };
+}
+
+QSpinBox* TSettingsPanel::SpinEdit(const QString& Name, int Min, int Max, int Digits, QWidget* Parent) {
+    auto* Edit = new QSpinBox(Parent);
+    Edit->setObjectName(Name);
+    Edit->setRange(Min, Max);
+    Edit->setValue(Min > 0 ? Min : 0);
+    Edit->setAccelerated(true);
+    // Room for the digits (and sign) the value can take, the arrows beside them.
+    const int Chars = Digits + (Min < 0 ? 1 : 0);
+    Edit->setMinimumWidth(fontMetrics().horizontalAdvance(QString(Chars, '8')) + 34);
+    connect(Edit, &QSpinBox::valueChanged, this, &TSettingsPanel::UpdateControlExecute);
+    return Edit;
+}
+
+QRadioButton* TSettingsPanel::Radio(const QString& Name, const QString& Text, QWidget* Parent, bool Update) {
+    auto* Button = new QRadioButton(Text, Parent);
+    Button->setObjectName(Name);
+    // One event per change: the button that becomes checked reports it, the one that is cleared not.
+    if (Update)
+        connect(Button, &QRadioButton::toggled, this, [this](bool Checked) {
+            if (Checked) emit UpdateControlExecute();
+        });
+    return Button;
+}
+
+QCheckBox* TSettingsPanel::Check(const QString& Name, const QString& Text, QWidget* Parent, bool GroupSwitch) {
+    auto* Box = new QCheckBox(Text, Parent);
+    Box->setObjectName(Name);
+    if (GroupSwitch)
+        connect(Box, &QCheckBox::toggled, this, [this, Box] { cbShadowClick(Box); });
+    else
+        connect(Box, &QCheckBox::toggled, this, &TSettingsPanel::UpdateControlExecute);
+    return Box;
+}
+
+TColorShape* TSettingsPanel::Shape(const QString& Name, QWidget* Parent) {
+    auto* Result = new TColorShape(Name, Parent);
+    connect(Result, &TColorShape::MouseDown, this,
+            [this, Result](Qt::MouseButton Button) { spShadowMouseDown(Result, Button); });
+    return Result;
+}
+
+QWidget* TSettingsPanel::CreateGeneralPage() {
+    GroupBox1 = PageGroup(this, "tsGeneral", "&General", "GroupBox1", QString());
+    QGridLayout* L = Grid(GroupBox1);
+    Label15 = Caption("Label15", "Size:", GroupBox1);
+    seFontSize = SpinEdit("seFontSize", 50, 1400, 4, GroupBox1);
+    Row(L, Label15, seFontSize);
+    Label13 = Caption("Label13", "Foreground Color:", GroupBox1);
+    spForeground = Shape("spForeground", GroupBox1);
+    Row(L, Label13, spForeground);
+    Label14 = Caption("Label14", "Background Color:", GroupBox1);
+    spBackground = Shape("spBackground", GroupBox1);
+    spBackground->SetColor(Qt::white);
+    Row(L, Label14, spBackground);
+
+    TntGroupBox1 = new QGroupBox("Quality", GroupBox1);
+    TntGroupBox1->setObjectName("TntGroupBox1");
+    QFont QualityFont("Tahoma");
+    QualityFont.setPixelSize(11);
+    TntGroupBox1->setFont(QualityFont);
+    auto* Q = new QGridLayout(TntGroupBox1);
+    Q->setContentsMargins(8, 6, 8, 6);
+    rbHigh = Radio("rbHigh", "High", TntGroupBox1, true);
+    rbqNormal = Radio("rbqNormal", "Normal", TntGroupBox1, true);
+    rbLow = Radio("rbLow", "Low", TntGroupBox1, true);
+    rbNone = Radio("rbNone", "None", TntGroupBox1, true);
+    rbHigh->setChecked(true);
+    Q->addWidget(rbHigh, 0, 0);
+    Q->addWidget(rbqNormal, 0, 1);
+    Q->addWidget(rbLow, 1, 0);
+    Q->addWidget(rbNone, 1, 1);
+    L->addWidget(TntGroupBox1, L->rowCount(), 0, 1, 2);
+
+    edFontName = new QLineEdit(GroupBox1);
+    edFontName->setObjectName("edFontName");
+    edFontName->setFont(QFont("Tahoma"));
+    Row(L, nullptr, edFontName);
+    btntestbtn = new QToolButton(GroupBox1);
+    btntestbtn->setObjectName("btntestbtn");
+    btntestbtn->setFixedSize(121, 26);
+    Row(L, nullptr, btntestbtn);
+    Finish(L);
+    return GroupBox1;
+}
+
+QWidget* TSettingsPanel::CreateStylesPage() {
+    auto* Page = new QWidget;
+    Page->setObjectName("tsSytles");
+    auto* Layout = new QVBoxLayout(Page);
+    Layout->setContentsMargins(2, 2, 2, 2);
+    ievPreviewBox = new TStyleGallery(Page);
+    connect(ievPreviewBox, &TStyleGallery::ImageSelect, this, &TSettingsPanel::UpdateControlExecute);
+    Layout->addWidget(ievPreviewBox);
+    addTab(Page, "&Styles");
+    return Page;
+}
+
+QWidget* TSettingsPanel::CreateShadowPage() {
+    gbShadow = PageGroup(this, "tsShadow", "S&hadow", "gbShadow", QString());
+    QGridLayout* L = Grid(gbShadow);
+    cbShadow = Check("cbShadow", "Show Shadow", gbShadow, true);
+    Row(L, nullptr, cbShadow);
+    Label5 = Caption("Label5", "Shadow Color:", gbShadow);
+    spShadow = Shape("spShadow", gbShadow);
+    Row(L, Label5, spShadow);
+    Label1 = Caption("Label1", "Blur:", gbShadow);
+    seShadowBlur = SpinEdit("seShadowBlur", 0, 100, 3, gbShadow);
+    Row(L, Label1, seShadowBlur);
+    Label2 = Caption("Label2", "Alpha:", gbShadow);
+    seShadowAlpha = SpinEdit("seShadowAlpha", 0, 100, 3, gbShadow);
+    Row(L, Label2, seShadowAlpha);
+    Label3 = Caption("Label3", "X Offset:", gbShadow);
+    seOffsetX = SpinEdit("seOffsetX", -20, 20, 2, gbShadow);
+    Row(L, Label3, seOffsetX);
+    Label4 = Caption("Label4", "Y Offset:", gbShadow);
+    seOffsetY = SpinEdit("seOffsetY", -20, 20, 2, gbShadow);
+    Row(L, Label4, seOffsetY);
+    Finish(L);
+    return gbShadow;
+}
+
+QWidget* TSettingsPanel::CreateTexturePage() {
+    gbTexture = PageGroup(this, "tsTexture", "&Texture", "gbTexture", QString());
+    QGridLayout* L = Grid(gbTexture);
+    cbTexture = Check("cbTexture", "Enabled", gbTexture, true);
+    Row(L, nullptr, cbTexture);
+    // The mode has no event of its own: a changed mode reaches the preview at the next update.
+    rbTile = Radio("rbTile", "Tile", gbTexture, false);
+    rbStretched = Radio("rbStretched", "Stretched", gbTexture, false);
+    rbCenter = Radio("rbCenter", "Center", gbTexture, false);
+    rbNormal = Radio("rbNormal", "Normal", gbTexture, false);
+    rbTile->setChecked(true);
+    const int R = L->rowCount();
+    L->addWidget(rbTile, R, 0);
+    L->addWidget(rbStretched, R, 1);
+    L->addWidget(rbCenter, R + 1, 0);
+    L->addWidget(rbNormal, R + 1, 1);
+    imTexturePreview = new TPicturePreview(gbTexture);
+    Row(L, nullptr, imTexturePreview);
+    btnOpenPic = new QPushButton("Select &Picture", gbTexture);
+    btnOpenPic->setObjectName("btnOpenPic");
+    connect(btnOpenPic, &QPushButton::clicked, this, &TSettingsPanel::btnOpenPicClick);
+    Row(L, nullptr, btnOpenPic);
+    btnClearPic = new QPushButton("&Clear Picture", gbTexture);
+    btnClearPic->setObjectName("btnClearPic");
+    connect(btnClearPic, &QPushButton::clicked, this, &TSettingsPanel::btnClearPicClick);
+    Row(L, nullptr, btnClearPic);
+    Finish(L);
+    return gbTexture;
+}
+
+QWidget* TSettingsPanel::CreateGradualPage() {
+    gbGradual = PageGroup(this, "tsGradual", "G&radual", "gbGradual", QString());
+    QGridLayout* L = Grid(gbGradual);
+    cbGradual = Check("cbGradual", "Enable", gbGradual, true);
+    Row(L, nullptr, cbGradual);
+    Label10 = Caption("Label10", "Start Color:", gbGradual);
+    spStartColor = Shape("spStartColor", gbGradual);
+    Row(L, Label10, spStartColor);
+    Label6 = Caption("Label6", "End Color:", gbGradual);
+    spEndColor = Shape("spEndColor", gbGradual);
+    Row(L, Label6, spEndColor);
+    rbLeftToRight = Radio("rbLeftToRight", "Left To Right", gbGradual, true);
+    rbRightToLeft = Radio("rbRightToLeft", "Right To Left", gbGradual, true);
+    rbTopToBottom = Radio("rbTopToBottom", "Top To Bottom", gbGradual, true);
+    rbBottomToTop = Radio("rbBottomToTop", "Bottom To Top", gbGradual, true);
+    rbCenterToLR = Radio("rbCenterToLR", "Center To Left Right", gbGradual, true);
+    rbCenterToTB = Radio("rbCenterToTB", "Center To Top Buttom", gbGradual, true);
+    rbLeftToRight->setChecked(true);
+    for (QRadioButton* B : {rbLeftToRight, rbRightToLeft, rbTopToBottom, rbBottomToTop, rbCenterToLR, rbCenterToTB})
+        Row(L, nullptr, B);
+    Finish(L);
+    return gbGradual;
+}
+
+QWidget* TSettingsPanel::CreateOtherPage() {
+    gbOther = PageGroup(this, "tsOther", "&Other", "gbOther", QString());
+    QGridLayout* L = Grid(gbOther);
+    Label7 = Caption("Label7", "Blur:", gbOther);
+    seBlur = SpinEdit("seBlur", 0, 100, 3, gbOther);
+    Row(L, Label7, seBlur);
+    Label8 = Caption("Label8", "Alpha:", gbOther);
+    seAlpha = SpinEdit("seAlpha", 0, 100, 3, gbOther);
+    Row(L, Label8, seAlpha);
+    Label12 = Caption("Label12", "Angle:", gbOther);
+    seAngle = SpinEdit("seAngle", -360, 360, 3, gbOther);
+    Row(L, Label12, seAngle);
+    Label9 = Caption("Label9", "Noise:", gbOther);
+    seNoise = SpinEdit("seNoise", 0, 255, 3, gbOther);
+    Row(L, Label9, seNoise);
+    Label11 = Caption("Label11", "Spray:", gbOther);
+    seSpray = SpinEdit("seSpray", 0, 255, 3, gbOther);
+    Row(L, Label11, seSpray);
+    cbOutline = Check("cbOutline", "Outline", gbOther, false);
+    cbHorzMirror = Check("cbHorzMirror", "HorzMirror", gbOther, false);
+    cbVertMirror = Check("cbVertMirror", "VertMirror", gbOther, false);
+    for (QCheckBox* B : {cbOutline, cbHorzMirror, cbVertMirror})
+        Row(L, nullptr, B);
+    Finish(L);
+    return gbOther;
+}
+
+void TSettingsPanel::spShadowMouseDown(QObject* Sender, Qt::MouseButton Button) {
+    auto* Target = qobject_cast<TColorShape*>(Sender);
+    if (Button != Qt::LeftButton || !Target || !ChooseColor) return;
+    const std::optional<QColor> Chosen = ChooseColor(Target->Color());
+    if (!Chosen) return;
+    Target->SetColor(*Chosen);
+    emit UpdateControlExecute();
+}
+
+void TSettingsPanel::cbShadowClick(QObject* Sender) {
+    auto* Switch = qobject_cast<QCheckBox*>(Sender);
+    if (!Switch) return;
+    auto* Group = qobject_cast<QGroupBox*>(Switch->parentWidget());
+    if (!Group) return;
+    const bool On = Switch->isChecked();
+    for (QWidget* Control : Group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (Control != Switch) Control->setEnabled(On);
+    emit UpdateControlExecute();
+}
+
+void TSettingsPanel::btnOpenPicClick() {
+    if (!ChoosePicture) return;
+    const std::optional<QString> File = ChoosePicture();
+    if (!File) return;
+    try {
+        imTexturePreview->LoadFromFile(*File);
+    } catch (const std::exception& E) {
+        if (ReportError) ReportError(QString::fromUtf8(E.what()));
+        return;
+    }
+    emit UpdateControlExecute();
+}
+
+void TSettingsPanel::btnClearPicClick() {
+    imTexturePreview->Clear();
+    emit UpdateControlExecute();
+}

@@ -1,0 +1,150 @@
+// The settings panel: pages of controls, one per effect setting, that the application scripts read
+// and write by their object names. The panel itself maps nothing to the preview; it reports a change
+// (UpdateControlExecute) and leaves the rest to the window and the scripts.
+//
+// Every control here raises its change signal only when its value really changes: a script that
+// writes a control's current value back causes no event, which is what ends the exchange between the
+// panel and the toolbars.
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QTabWidget>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QToolButton;
+class TStyleGallery;
+
+// A colour shape: a swatch whose fill colour is the value. Scripts read and write it as Color.
+class TColorShape : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(QColor color READ Color WRITE SetColor NOTIFY ColorChanged)
+public:
+    explicit TColorShape(const QString& Name, QWidget* Parent = nullptr);
+    QColor Color() const { return FColor; }
+    void SetColor(const QColor& Color); // compares first
+    QSize sizeHint() const override { return {52, 20}; }
+
+signals:
+    void ColorChanged(const QColor& Color);
+    void MouseDown(Qt::MouseButton Button);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+
+private:
+    QColor FColor = Qt::black;
+};
+
+// The texture picture: drawn stretched to fit. FileName is the picture file it was loaded from (empty
+// when there is none): the scripts hand that file to the preview.
+class TPicturePreview : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(QString FileName READ FileName NOTIFY PictureChanged)
+    Q_PROPERTY(bool Empty READ Empty)
+public:
+    explicit TPicturePreview(QWidget* Parent = nullptr);
+    QString FileName() const { return FFileName; }
+    bool Empty() const { return FImage.isNull(); }
+    const QImage& Image() const { return FImage; }
+    // Decodes with the renderer's own picture loader. Throws (EFileError, EResourceLimit) when the
+    // file cannot be read; the picture is then unchanged.
+    void LoadFromFile(const QString& FileName);
+    void Clear();
+    QSize sizeHint() const override { return {120, 90}; }
+
+signals:
+    void PictureChanged();
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    QString FFileName;
+    QImage FImage;
+};
+
+// The filter list of the texture picture dialog: the classic bitmap entry first, then the other
+// formats the picture loader reads.
+QStringList TexturePictureFilters();
+
+class TSettingsPanel : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit TSettingsPanel(QWidget* Parent = nullptr);
+
+    // The dialogs, replaceable so that tests choose without a modal window. nullopt: cancelled.
+    std::function<std::optional<QColor>(const QColor& Initial)> ChooseColor;
+    std::function<std::optional<QString>()> ChoosePicture;
+    // How the panel reports a failure it cannot pass on (a picture that cannot be read).
+    std::function<void(const QString&)> ReportError;
+
+    // Colour pick of the five shapes: only the left button, only for a shape.
+    void spShadowMouseDown(QObject* Sender, Qt::MouseButton Button);
+    // Group switch of cbShadow, cbTexture, cbGradual: the rest of the check box's group box follows
+    // its state, then one update.
+    void cbShadowClick(QObject* Sender);
+    void btnOpenPicClick();
+    void btnClearPicClick();
+
+    // "&General"
+    QGroupBox* GroupBox1;
+    QLabel* Label15;
+    QSpinBox* seFontSize;
+    QLabel *Label13, *Label14;
+    TColorShape *spForeground, *spBackground;
+    QGroupBox* TntGroupBox1;
+    QRadioButton *rbHigh, *rbqNormal, *rbLow, *rbNone;
+    QLineEdit* edFontName;
+    QToolButton* btntestbtn;
+    // "&Styles"
+    TStyleGallery* ievPreviewBox;
+    // "S&hadow"
+    QGroupBox* gbShadow;
+    QCheckBox* cbShadow;
+    QLabel *Label5, *Label1, *Label2, *Label3, *Label4;
+    TColorShape* spShadow;
+    QSpinBox *seShadowBlur, *seShadowAlpha, *seOffsetX, *seOffsetY;
+    // "&Texture"
+    QGroupBox* gbTexture;
+    QCheckBox* cbTexture;
+    QRadioButton *rbTile, *rbStretched, *rbCenter, *rbNormal;
+    TPicturePreview* imTexturePreview;
+    QPushButton *btnOpenPic, *btnClearPic;
+    // "G&radual"
+    QGroupBox* gbGradual;
+    QCheckBox* cbGradual;
+    QLabel *Label10, *Label6;
+    TColorShape *spStartColor, *spEndColor;
+    QRadioButton *rbLeftToRight, *rbRightToLeft, *rbTopToBottom, *rbBottomToTop, *rbCenterToLR, *rbCenterToTB;
+    // "&Other"
+    QGroupBox* gbOther;
+    QLabel *Label7, *Label8, *Label12, *Label9, *Label11;
+    QSpinBox *seBlur, *seAlpha, *seAngle, *seNoise, *seSpray;
+    QCheckBox *cbOutline, *cbHorzMirror, *cbVertMirror;
+
+signals:
+    // The update event of the panel's controls and of a gallery selection (OnUpdateControlExecute).
+    void UpdateControlExecute();
+
+private:
+    QWidget* CreateGeneralPage();
+    QWidget* CreateStylesPage();
+    QWidget* CreateShadowPage();
+    QWidget* CreateTexturePage();
+    QWidget* CreateGradualPage();
+    QWidget* CreateOtherPage();
+    QSpinBox* SpinEdit(const QString& Name, int Min, int Max, int Digits, QWidget* Parent);
+    QRadioButton* Radio(const QString& Name, const QString& Caption, QWidget* Parent, bool Update);
+    QCheckBox* Check(const QString& Name, const QString& Caption, QWidget* Parent, bool GroupSwitch);
+    TColorShape* Shape(const QString& Name, QWidget* Parent);
+};
