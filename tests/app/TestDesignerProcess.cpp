@@ -15,6 +15,8 @@ def GetTempFiles():
 class FontManagerStub:
     def _UninstallFonts(self):
         pass
+    def GetCount(self):
+        return 0
 FontManager = FontManagerStub()
 )PY";
 } // namespace
