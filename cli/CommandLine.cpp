@@ -28,7 +28,10 @@ void PrintHelp() {
         "                                           FILE.bmp: the label's picture as a 24-bit BMP\n"
         "                                           FILE.png: the picture with pure white transparent\n"
         "  glyphora eps-outline TEXT -o FILE [--font NAME] [--precision N]   (not available yet)\n"
-        "  glyphora eps-3d TEXT -o FILE [--font NAME] [--extrusion X]        (not available yet)\n"
+        "  glyphora eps-3d TEXT -o FILE [--font NAME] [--extrusion X]\n"
+        "                                           TEXT as 3D glyphs seen in perspective, as EPS; the\n"
+        "                                           font defaults to \"\u5b8b\u4f53\" (Song), the extrusion\n"
+        "                                           (depth in em, 0 to 100) to 0; no display needed\n"
         "  glyphora --help | --version\n\n"
         "render options:\n"
         "  -o, --output FILE   the picture to write (.bmp or .png); written whole or not at all\n"
@@ -87,7 +90,14 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
             }
             return RunRenderCommand(Args);
         }
-        if (Command == "eps-outline" || Command == "eps-3d")
+        if (Command == "eps-3d") {
+            if (AsksForHelp(Args)) {
+                PrintHelp();
+                return 0;
+            }
+            return RunEps3dCommand(Args);
+        }
+        if (Command == "eps-outline")
             return Failure(Command + " is not available yet in this build");
         // Single-dash arguments belong to the toolkit (-platform, -style ...) and go to the designer.
         if (Command.rfind("--", 0) == 0) return UsageError("unknown option '" + Command + "'");

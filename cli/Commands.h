@@ -8,3 +8,5 @@
 
 int RunRenderCommand(const std::vector<std::string>& Args);
 void PrintRenderProperties();
+// The text as projected 3D glyphs in an EPS file (loads EGL/OpenGL when run).
+int RunEps3dCommand(const std::vector<std::string>& Args);

@@ -553,6 +553,16 @@ std::string TTextRasterizer::MatchedFile(const TFont& Font, int* FaceIndex) {
     return {};
 }
 
+std::string TTextRasterizer::MatchedFileFor(const TFont& Font, char32_t C, int* FaceIndex) {
+    std::lock_guard<std::mutex> Guard(FImpl->Lock);
+    TResolved* R = FImpl->Resolve(Font);
+    TFace* F = FImpl->FaceFor(*R, C);
+    if (FaceIndex) *FaceIndex = int(F->Face->face_index & 0xFFFF);
+    for (const auto& [Key, Face] : FImpl->Faces)
+        if (Face.get() == F) return Key.first;
+    return {};
+}
+
 std::unique_ptr<TPreparedRun> TTextRasterizer::Prepare(const TFont& Font, std::u16string_view Text,
                                                        TPoint Origin) {
     std::lock_guard<std::mutex> Guard(FImpl->Lock);

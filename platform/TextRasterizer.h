@@ -41,6 +41,9 @@ public:
     // The file and face index fontconfig chooses for a font (after the alias file), for diagnostics
     // and for exporters that need the outlines.
     std::string MatchedFile(const TFont& Font, int* FaceIndex = nullptr);
+    // The same for one character, after the per-character fallback the drawing uses: the face that
+    // has C, or the primary face when none has it.
+    std::string MatchedFileFor(const TFont& Font, char32_t C, int* FaceIndex = nullptr);
 
     virtual ~TTextRasterizer();
 

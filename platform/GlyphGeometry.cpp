@@ -1,0 +1,285 @@
+// Glyph outlines to triangles. FreeType gives the unscaled outline; quadratic and cubic segments are
+// split into chords uniformly, with the count taken from the second difference of the control
+// polygon, which bounds the distance between curve and chord (|P0 - 2 P1 + P2| / (4 n^2) for a
+// quadratic, 3/4 of the larger second difference over n^2 for a cubic). The GLU tessellator fills the
+// contours with the non-zero rule, since CJK fonts draw overlapping strokes as separate contours;
+// triangles come back in any orientation and are turned counter-clockwise here, so culling of back
+// faces keeps the front.
+#include "platform/GlyphGeometry.h"
+
+#include "platform/TextRasterizer.h"
+#include "platform/Types.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct TFaceCache {
+    FT_Library Lib = nullptr;
+    std::map<std::pair<std::string, int>, FT_Face> Faces;
+    std::mutex Lock;
+    TFaceCache() {
+        if (FT_Init_FreeType(&Lib)) throw EGlyphora("FreeType cannot be initialised");
+    }
+    ~TFaceCache() {
+        for (auto& [Key, Face] : Faces) FT_Done_Face(Face);
+        FT_Done_FreeType(Lib);
+    }
+    FT_Face Face(const std::string& File, int Index) {
+        auto& Slot = Faces[{File, Index}];
+        if (!Slot && FT_New_Face(Lib, File.c_str(), Index, &Slot)) {
+            Slot = nullptr;
+            throw EGlyphora("The font file \"" + File + "\" cannot be opened");
+        }
+        return Slot;
+    }
+    static TFaceCache& Instance() {
+        static TFaceCache Cache;
+        return Cache;
+    }
+};
+
+using TPoint2 = std::array<double, 2>;
+
+// Contours flattened to closed polygons (the closing point not repeated), in em units.
+struct TFlattener {
+    std::vector<std::vector<TPoint2>> Contours;
+    double Scale = 1, Tolerance = 0.002, Shear = 0;
+    TPoint2 Last{};
+
+    TPoint2 P(const FT_Vector* V) const {
+        const double Y = V->y * Scale;
+        return {V->x * Scale + Shear * Y, Y};
+    }
+    void Add(TPoint2 Q) {
+        auto& C = Contours.back();
+        if (C.empty() || C.back() != Q) C.push_back(Q);
+        Last = Q;
+    }
+    int Steps(double SecondDiff, double Factor) const {
+        const double N = std::ceil(std::sqrt(SecondDiff * Factor / Tolerance));
+        return int(std::clamp(N, 1.0, 64.0));
+    }
+    static int MoveTo(const FT_Vector* To, void* User) {
+        auto* F = static_cast<TFlattener*>(User);
+        F->Contours.emplace_back();
+        F->Add(F->P(To));
+        return 0;
+    }
+    static int LineTo(const FT_Vector* To, void* User) {
+        auto* F = static_cast<TFlattener*>(User);
+        F->Add(F->P(To));
+        return 0;
+    }
+    static int ConicTo(const FT_Vector* Control, const FT_Vector* To, void* User) {
+        auto* F = static_cast<TFlattener*>(User);
+        const TPoint2 P0 = F->Last, P1 = F->P(Control), P2 = F->P(To);
+        const int N = F->Steps(std::hypot(P0[0] - 2 * P1[0] + P2[0], P0[1] - 2 * P1[1] + P2[1]), 0.25);
+        for (int i = 1; i <= N; ++i) {
+            const double T = double(i) / N, U = 1 - T;
+            F->Add({U * U * P0[0] + 2 * U * T * P1[0] + T * T * P2[0], U * U * P0[1] + 2 * U * T * P1[1] + T * T * P2[1]});
+        }
+        return 0;
+    }
+    static int CubicTo(const FT_Vector* C1, const FT_Vector* C2, const FT_Vector* To, void* User) {
+        auto* F = static_cast<TFlattener*>(User);
+        const TPoint2 P0 = F->Last, P1 = F->P(C1), P2 = F->P(C2), P3 = F->P(To);
+        const double D = std::max(std::hypot(P0[0] - 2 * P1[0] + P2[0], P0[1] - 2 * P1[1] + P2[1]),
+                                  std::hypot(P1[0] - 2 * P2[0] + P3[0], P1[1] - 2 * P2[1] + P3[1]));
+        const int N = F->Steps(D, 0.75);
+        for (int i = 1; i <= N; ++i) {
+            const double T = double(i) / N, U = 1 - T;
+            const double A = U * U * U, B = 3 * U * U * T, C = 3 * U * T * T, E = T * T * T;
+            F->Add({A * P0[0] + B * P1[0] + C * P2[0] + E * P3[0], A * P0[1] + B * P1[1] + C * P2[1] + E * P3[1]});
+        }
+        return 0;
+    }
+    void Close() {
+        for (auto& C : Contours)
+            if (C.size() > 1 && C.front() == C.back()) C.pop_back();
+        std::erase_if(Contours, [](const auto& C) { return C.size() < 3; });
+    }
+};
+
+// Collects the tessellator's output as separate triangles.
+struct TTessSink {
+    std::deque<std::array<double, 3>> Extra; // vertices the tessellator made at intersections
+    std::vector<const double*> Pending;
+    std::vector<std::array<TPoint2, 3>> Triangles;
+    bool Failed = false;
+
+    static void GLAPIENTRY Begin(GLenum, void*) {}
+    static void GLAPIENTRY EdgeFlag(GLboolean, void*) {} // present so that only GL_TRIANGLES come
+    static void GLAPIENTRY Vertex(void* V, void* User) {
+        auto* S = static_cast<TTessSink*>(User);
+        S->Pending.push_back(static_cast<const double*>(V));
+        if (S->Pending.size() == 3) {
+            std::array<TPoint2, 3> T;
+            for (int i = 0; i < 3; ++i) T[i] = {S->Pending[i][0], S->Pending[i][1]};
+            S->Triangles.push_back(T);
+            S->Pending.clear();
+        }
+    }
+    static void GLAPIENTRY End(void* User) { static_cast<TTessSink*>(User)->Pending.clear(); }
+    static void GLAPIENTRY Combine(GLdouble Coords[3], void*[4], GLfloat[4], void** Out, void* User) {
+        auto* S = static_cast<TTessSink*>(User);
+        S->Extra.push_back({Coords[0], Coords[1], Coords[2]});
+        *Out = S->Extra.back().data();
+    }
+    static void GLAPIENTRY Error(GLenum, void* User) { static_cast<TTessSink*>(User)->Failed = true; }
+};
+
+std::vector<std::array<TPoint2, 3>> Tessellate(const std::vector<std::vector<TPoint2>>& Contours) {
+    TTessSink Sink;
+    GLUtesselator* Tess = gluNewTess();
+    if (!Tess) throw EGlyphora("The GLU tessellator cannot be created");
+    using TCallback = void(GLAPIENTRY*)();
+    gluTessCallback(Tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<TCallback>(&TTessSink::Begin));
+    gluTessCallback(Tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<TCallback>(&TTessSink::EdgeFlag));
+    gluTessCallback(Tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<TCallback>(&TTessSink::Vertex));
+    gluTessCallback(Tess, GLU_TESS_END_DATA, reinterpret_cast<TCallback>(&TTessSink::End));
+    gluTessCallback(Tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<TCallback>(&TTessSink::Combine));
+    gluTessCallback(Tess, GLU_TESS_ERROR_DATA, reinterpret_cast<TCallback>(&TTessSink::Error));
+    gluTessProperty(Tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    gluTessNormal(Tess, 0, 0, 1);
+    std::vector<std::array<double, 3>> Coords;
+    std::size_t Total = 0;
+    for (const auto& C : Contours) Total += C.size();
+    Coords.reserve(Total); // the tessellator keeps pointers into it
+    gluTessBeginPolygon(Tess, &Sink);
+    for (const auto& C : Contours) {
+        gluTessBeginContour(Tess);
+        for (const TPoint2& P : C) {
+            Coords.push_back({P[0], P[1], 0});
+            gluTessVertex(Tess, Coords.back().data(), Coords.back().data());
+        }
+        gluTessEndContour(Tess);
+    }
+    gluTessEndPolygon(Tess);
+    gluDeleteTess(Tess);
+    if (Sink.Failed) Sink.Triangles.clear();
+    return std::move(Sink.Triangles);
+}
+
+TGlyphVertex V3(const TPoint2& P, double Z) {
+    return {float(P[0]), float(P[1]), float(Z)};
+}
+
+} // namespace
+
+TGlyphMesh BuildGlyphMesh(const TFont& Font, char16_t C, float Deviation, float Extrusion, TGlyphFormat Format) {
+    int Index = 0;
+    const std::string File = TTextRasterizer::Instance().MatchedFileFor(Font, C, &Index);
+    if (File.empty()) throw EGlyphora("No font is available for \"" + Font.Name + "\"");
+    TFaceCache& Cache = TFaceCache::Instance();
+    std::lock_guard<std::mutex> Guard(Cache.Lock);
+    FT_Face Face = Cache.Face(File, Index);
+
+    TGlyphMesh Mesh;
+    const FT_UInt Gid = FT_Get_Char_Index(Face, C);
+    if (FT_Load_Glyph(Face, Gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) return Mesh;
+    const double Upem = Face->units_per_EM ? Face->units_per_EM : 1000;
+    const FT_Glyph_Metrics& M = Face->glyph->metrics;
+    Mesh.Metrics.CellIncX = float(M.horiAdvance / Upem);
+    if (Face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || Face->glyph->outline.n_points == 0) return Mesh;
+
+    FT_Outline& Outline = Face->glyph->outline;
+    // A face without the asked-for weight or slant is made bold or slanted, as the system's font
+    // mapper does for such faces.
+    if (Font.Weight >= 600 && !(Face->style_flags & FT_STYLE_FLAG_BOLD)) {
+        const FT_Pos Strength = FT_Pos(Upem / 24);
+        FT_Outline_EmboldenXY(&Outline, Strength, Strength);
+    }
+    TFlattener Flat;
+    Flat.Scale = 1 / Upem;
+    Flat.Tolerance = Deviation > 0 ? Deviation : DefaultGlyphDeviation;
+    Flat.Shear = Font.Italic && !(Face->style_flags & FT_STYLE_FLAG_ITALIC) ? 0.2 : 0;
+    const FT_Orientation Orientation = FT_Outline_Get_Orientation(&Outline);
+    FT_Outline_Funcs Funcs{};
+    Funcs.move_to = &TFlattener::MoveTo;
+    Funcs.line_to = &TFlattener::LineTo;
+    Funcs.conic_to = &TFlattener::ConicTo;
+    Funcs.cubic_to = &TFlattener::CubicTo;
+    FT_Outline_Decompose(&Outline, &Funcs, &Flat);
+    Flat.Close();
+
+    // Metrics from the flattened outline, so that they describe exactly what is drawn.
+    double MinX = 1e30, MinY = 1e30, MaxX = -1e30, MaxY = -1e30;
+    for (const auto& Contour : Flat.Contours)
+        for (const TPoint2& P : Contour) {
+            MinX = std::min(MinX, P[0]), MaxX = std::max(MaxX, P[0]);
+            MinY = std::min(MinY, P[1]), MaxY = std::max(MaxY, P[1]);
+        }
+    if (Flat.Contours.empty()) return Mesh;
+    Mesh.Metrics.BlackBoxX = float(MaxX - MinX);
+    Mesh.Metrics.BlackBoxY = float(MaxY - MinY);
+    Mesh.Metrics.GlyphOriginX = float(MinX);
+    Mesh.Metrics.GlyphOriginY = float(MaxY);
+
+    if (Format == TGlyphFormat::Lines) {
+        for (const auto& Contour : Flat.Contours) {
+            auto& Loop = Mesh.Loops.emplace_back();
+            for (const TPoint2& P : Contour) Loop.push_back(V3(P, 0));
+        }
+        return Mesh;
+    }
+
+    const double Depth = Extrusion > 0 ? Extrusion : 0;
+    for (auto T : Tessellate(Flat.Contours)) {
+        const double Area = (T[1][0] - T[0][0]) * (T[2][1] - T[0][1]) - (T[2][0] - T[0][0]) * (T[1][1] - T[0][1]);
+        if (Area == 0) continue;
+        if (Area < 0) std::swap(T[1], T[2]);
+        Mesh.Triangles.push_back({{V3(T[0], 0), V3(T[1], 0), V3(T[2], 0)}, {0, 0, 1}});
+        if (Depth > 0) Mesh.Triangles.push_back({{V3(T[0], -Depth), V3(T[2], -Depth), V3(T[1], -Depth)}, {0, 0, -1}});
+    }
+    if (Depth > 0) {
+        // The filled side of every contour lies to the right of its direction in TrueType orientation
+        // and to the left in PostScript orientation; walls face away from it.
+        const double Out = Orientation == FT_ORIENTATION_POSTSCRIPT ? -1 : 1;
+        for (const auto& Contour : Flat.Contours)
+            for (std::size_t i = 0; i < Contour.size(); ++i) {
+                const TPoint2& A = Contour[i];
+                const TPoint2& B = Contour[(i + 1) % Contour.size()];
+                const double Dx = B[0] - A[0], Dy = B[1] - A[1], Len = std::hypot(Dx, Dy);
+                if (Len == 0) continue;
+                const TGlyphVertex N{float(-Dy / Len * Out), float(Dx / Len * Out), 0};
+                TGlyphVertex A0 = V3(A, 0), B0 = V3(B, 0), B1 = V3(B, -Depth), A1 = V3(A, -Depth);
+                // A0 B0 B1 A1 turns counter-clockwise about the left normal (-Dy, Dx).
+                if (Out < 0) std::swap(A0, B0), std::swap(A1, B1);
+                Mesh.Triangles.push_back({{A0, B0, B1}, N});
+                Mesh.Triangles.push_back({{A0, B1, A1}, N});
+            }
+    }
+    return Mesh;
+}
+
+void CompileGlyphList(const TGlyphMesh& Mesh, unsigned List) {
+    glNewList(List, GL_COMPILE);
+    if (!Mesh.Triangles.empty()) {
+        glBegin(GL_TRIANGLES);
+        for (const auto& T : Mesh.Triangles) {
+            glNormal3f(T.Normal.X, T.Normal.Y, T.Normal.Z);
+            for (const auto& V : T.V) glVertex3f(V.X, V.Y, V.Z);
+        }
+        glEnd();
+    }
+    for (const auto& Loop : Mesh.Loops) {
+        glBegin(GL_LINE_LOOP);
+        for (const auto& V : Loop) glVertex3f(V.X, V.Y, V.Z);
+        glEnd();
+    }
+    glTranslatef(Mesh.Metrics.CellIncX, Mesh.Metrics.CellIncY, 0);
+    glEndList();
+}
