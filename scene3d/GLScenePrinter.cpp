@@ -5,6 +5,7 @@
 #include "platform/Types.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -127,7 +128,9 @@ void TGLScenePrinter::PrintScene(TGLSceneBuffer& Scene) {
         ~TDeactivate() { S.Deactivate(); }
     } Deactivate{Scene};
 
-    for (int Capacity = TGLFeedBackBuffer::DefaultCapacity;; Capacity = std::min(Capacity * 2, MaxCapacity)) {
+    FAttempts = 0;
+    for (int Capacity = std::clamp(FInitialCapacity, 1, MaxCapacity);; Capacity = std::min(Capacity, MaxCapacity / 2) * 2) {
+        ++FAttempts;
         TGLFeedBackBuffer Buffer(Capacity);
         glFeedbackBuffer(Buffer.Capacity(), GL_3D_COLOR, Buffer.Base());
         glRenderMode(GL_FEEDBACK);

@@ -84,6 +84,10 @@ public:
     void PrintScene(TGLSceneBuffer& Scene);
     // The largest feedback buffer tried, in values.
     static constexpr int MaxCapacity = 96000000;
+    // The room of the first attempt, in values.
+    int FInitialCapacity = TGLFeedBackBuffer::DefaultCapacity;
+    // Captures taken by the last PrintScene (more than one when the buffer had to grow).
+    int FAttempts = 0;
 
 private:
     TCustomScenePrintOutput& FOutput;
