@@ -39,6 +39,8 @@ void PrintHelp() {
         "  --size PX           character height in pixels (default 133)\n"
         "  --color C           text colour (default clWindowText)\n"
         "  --background C      background colour (default clWindow)\n"
+        "  --png-compression fast|best   fast (default) or the smallest file, several times slower;\n"
+        "                      the pixels are the same\n"
         "  --set PATH=VALUE    a property of the label, as scripts write it on AALabel1; repeatable,\n"
         "                      applied in order after the options above, e.g.\n"
         "                      --set Effect.FontEffect.Shadow.Enabled=1 --set Effect.Quality=aqHigh\n"

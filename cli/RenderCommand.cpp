@@ -34,6 +34,7 @@ struct TRenderOptions {
     std::optional<std::string> Color;
     std::optional<std::string> Background;
     std::vector<TSetting> Settings;
+    TPngCompression Compression = TPngCompression::pcFast;
 };
 
 std::string KindName(const TPropInfo& Info) {
@@ -81,6 +82,15 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
             O.Color = R.Take();
         else if (Name == "--background")
             O.Background = R.Take();
+        else if (Name == "--png-compression") {
+            const std::string V = R.Take();
+            if (V == "fast")
+                O.Compression = TPngCompression::pcFast;
+            else if (V == "best")
+                O.Compression = TPngCompression::pcBest;
+            else
+                throw EUsage("--png-compression is fast or best, not '" + V + "'");
+        }
         else if (Name == "--set") {
             const std::string S = R.Take();
             const auto Eq = S.find('=');
@@ -131,7 +141,7 @@ int Render(const TRenderOptions& O) {
     if (EndsWithNoCase(O.Output, ".png")) {
         // The PNG is the label painted over white, not its buffer: the label stays unloaded, so the
         // job draws its picture once, in PaintTo.
-        SaveAsPng(Label, O.Output);
+        SaveAsPng(Label, O.Output, O.Compression);
     } else {
         // A label made in code renders its buffer on its first paint.
         Label.Paint();

@@ -1,63 +1,158 @@
-// PNG writing through libpng. libpng reports errors by longjmp, so the setjmp frame lives in a
-// small function that owns nothing needing destruction; the C++ side turns its result into EFileError.
+// The PNG writer. Rows are filtered into one buffer and deflated in a single call by libdeflate,
+// which is both quicker and tighter than zlib at every level we use; the chunks around the data are
+// written by hand (signature, IHDR, one IDAT, IEND, each with its CRC).
+//
+// Fast: the SUB filter (each byte minus the same channel of the pixel to its left) and deflate level 2.
+// On symbol pictures, which are mostly long runs of one colour, SUB alone compresses within a few
+// percent of the per-row choice, and level 2 was the quickest level measured (faster than level 1,
+// whose hash chains are shorter but which emits more, slower-to-write literals).
+// Best: per row the filter with the smallest sum of absolute values (the usual heuristic) and level 10.
 #include "export/PngExport.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ImageLimits.h"
 
 #include <cerrno>
-#include <csetjmp>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <png.h>
-#include <vector>
+#include <fcntl.h>
+#include <libdeflate.h>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
-struct TPngError {
-    char Message[256] = "";
-};
+// Fills Rgba (Width * 4 bytes) with row Y.
+using TRowSource = std::function<void(int Y, std::uint8_t* Rgba)>;
 
-void PngErrorFn(png_structp Png, png_const_charp Message) {
-    auto* Error = static_cast<TPngError*>(png_get_error_ptr(Png));
-    std::snprintf(Error->Message, sizeof Error->Message, "%s", Message ? Message : "libpng error");
-    png_longjmp(Png, 1);
+constexpr int FastLevel = 2, BestLevel = 10;
+
+inline std::uint8_t Paeth(int A, int B, int C) {
+    const int P = A + B - C;
+    const int PA = std::abs(P - A), PB = std::abs(P - B), PC = std::abs(P - C);
+    if (PA <= PB && PA <= PC) return std::uint8_t(A);
+    return std::uint8_t(PB <= PC ? B : C);
 }
 
-void PngWarningFn(png_structp, png_const_charp) {}
+void FilterSub(const std::uint8_t* Row, std::size_t Bytes, std::uint8_t* Out) {
+    Out[0] = 1;
+    std::memcpy(Out + 1, Row, 4);
+    for (std::size_t I = 4; I < Bytes; ++I)
+        Out[1 + I] = std::uint8_t(Row[I] - Row[I - 4]);
+}
 
-// Returns false with Error filled when libpng fails. Row is scratch space of Width * 4 bytes.
-bool WritePngStream(std::FILE* File, const TPngImage& Image, png_bytep Row, TPngError& Error) {
-    png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &Error, PngErrorFn, PngWarningFn);
-    if (!Png) {
-        std::snprintf(Error.Message, sizeof Error.Message, "out of memory");
-        return false;
-    }
-    png_infop Info = png_create_info_struct(Png);
-    if (!Info || setjmp(png_jmpbuf(Png))) {
-        if (!Info) std::snprintf(Error.Message, sizeof Error.Message, "out of memory");
-        png_destroy_write_struct(&Png, &Info);
-        return false;
-    }
-    png_init_io(Png, File);
-    png_set_IHDR(Png, Info, png_uint_32(Image.Width()), png_uint_32(Image.Height()), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(Png, Info);
-    const int W = Image.Width();
-    for (int Y = 0; Y < Image.Height(); ++Y) {
-        const std::uint8_t* Bgr = Image.Color.ScanLine(Y);
-        const std::uint8_t* A = Image.Alpha.ScanLine(Y);
-        for (int X = 0; X < W; ++X) {
-            Row[4 * X + 0] = Bgr[3 * X + 2];
-            Row[4 * X + 1] = Bgr[3 * X + 1];
-            Row[4 * X + 2] = Bgr[3 * X + 0];
-            Row[4 * X + 3] = A[X];
+// Writes the filter type and the filtered row into Out; Prior is the row above (zeros for the first).
+void FilterAdaptive(const std::uint8_t* Row, const std::uint8_t* Prior, std::size_t Bytes, std::uint8_t* Out,
+                    std::uint8_t* Scratch) {
+    long Best = -1;
+    for (int F = 0; F < 5; ++F) {
+        long Sum = 0;
+        for (std::size_t I = 0; I < Bytes; ++I) {
+            const int A = I >= 4 ? Row[I - 4] : 0, B = Prior[I], C = I >= 4 ? Prior[I - 4] : 0;
+            std::uint8_t V = Row[I];
+            switch (F) {
+            case 1:
+                V = std::uint8_t(V - A);
+                break;
+            case 2:
+                V = std::uint8_t(V - B);
+                break;
+            case 3:
+                V = std::uint8_t(V - ((A + B) >> 1));
+                break;
+            case 4:
+                V = std::uint8_t(V - Paeth(A, B, C));
+                break;
+            default:
+                break;
+            }
+            Scratch[I] = V;
+            Sum += V < 128 ? V : 256 - V;
         }
-        png_write_row(Png, Row);
+        if (Best < 0 || Sum < Best) {
+            Best = Sum;
+            Out[0] = std::uint8_t(F);
+            std::memcpy(Out + 1, Scratch, Bytes);
+        }
     }
-    png_write_end(Png, Info);
-    png_destroy_write_struct(&Png, &Info);
-    return true;
+}
+
+void PutU32(std::uint8_t* P, std::uint32_t V) {
+    P[0] = std::uint8_t(V >> 24), P[1] = std::uint8_t(V >> 16), P[2] = std::uint8_t(V >> 8), P[3] = std::uint8_t(V);
+}
+
+// Chunk at P: length, type, Length bytes of data already in place; appends the CRC. Returns the end.
+std::uint8_t* CloseChunk(std::uint8_t* P, const char* Type, std::uint32_t Length) {
+    PutU32(P, Length);
+    std::memcpy(P + 4, Type, 4);
+    PutU32(P + 8 + Length, std::uint32_t(libdeflate_crc32(0, P + 4, 4 + std::size_t(Length))));
+    return P + 12 + Length;
+}
+
+struct TCompressorDeleter {
+    void operator()(libdeflate_compressor* C) const { libdeflate_free_compressor(C); }
+};
+
+// Memory whose pages are only touched when written: no value-initialisation of what the filter
+// and the compressor are about to overwrite anyway.
+std::unique_ptr<std::uint8_t[]> RawBytes(std::size_t N) {
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[N]);
+}
+
+void WritePng(const std::string& FileName, int Width, int Height, const TRowSource& Rows,
+              TPngCompression Compression) {
+    if (Width <= 0 || Height <= 0)
+        throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" + std::to_string(Width) +
+                         " x " + std::to_string(Height) + " pixels)");
+    // The filtered rows take a byte a row more than an RGBA picture; they are held whole.
+    CheckImageSize(Width, Height, 4);
+    const std::size_t RowBytes = std::size_t(Width) * 4;
+    const std::size_t Filtered = (RowBytes + 1) * std::size_t(Height);
+    auto Data = RawBytes(Filtered);
+    auto Row = RawBytes(RowBytes), Prior = RawBytes(RowBytes), Scratch = RawBytes(RowBytes);
+    std::memset(Prior.get(), 0, RowBytes);
+    for (int Y = 0; Y < Height; ++Y) {
+        Rows(Y, Row.get());
+        std::uint8_t* Out = Data.get() + std::size_t(Y) * (RowBytes + 1);
+        if (Compression == TPngCompression::pcBest) {
+            FilterAdaptive(Row.get(), Prior.get(), RowBytes, Out, Scratch.get());
+            std::swap(Row, Prior);
+        } else {
+            FilterSub(Row.get(), RowBytes, Out);
+        }
+    }
+
+    std::unique_ptr<libdeflate_compressor, TCompressorDeleter> Compressor(
+        libdeflate_alloc_compressor(Compression == TPngCompression::pcBest ? BestLevel : FastLevel));
+    if (!Compressor) throw EFileError("Cannot write \"" + FileName + "\": out of memory");
+    const std::size_t Bound = libdeflate_zlib_compress_bound(Compressor.get(), Filtered);
+    static constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const std::size_t Head = 8 + 25 + 8;
+    auto File = RawBytes(Head + Bound + 4 + 12);
+    std::uint8_t* P = File.get();
+    std::memcpy(P, Signature, 8);
+    P += 8;
+    std::uint8_t* Ihdr = P + 8;
+    PutU32(Ihdr, std::uint32_t(Width));
+    PutU32(Ihdr + 4, std::uint32_t(Height));
+    Ihdr[8] = 8;   // bits a channel
+    Ihdr[9] = 6;   // truecolour with alpha
+    Ihdr[10] = 0;  // deflate
+    Ihdr[11] = 0;  // adaptive filtering, five filter types
+    Ihdr[12] = 0;  // not interlaced
+    P = CloseChunk(P, "IHDR", 13);
+    const std::size_t Packed =
+        libdeflate_zlib_compress(Compressor.get(), Data.get(), Filtered, P + 8, Bound);
+    Data.reset();
+    // The bound is the compressor's own promise, and the data of one IDAT fits 31 bits at any size
+    // the image limits allow; either failing is a fault of ours, not of the file system.
+    if (Packed == 0 || Packed > 0x7FFFFFFFu)
+        throw EFileError("Cannot write \"" + FileName + "\": the picture could not be compressed");
+    P = CloseChunk(P, "IDAT", std::uint32_t(Packed));
+    P = CloseChunk(P, "IEND", 0);
+    const std::size_t Size = std::size_t(P - File.get());
+
+    WriteFileAtomically(FileName, std::string_view(reinterpret_cast<const char*>(File.get()), Size));
 }
 
 } // namespace
@@ -85,27 +180,25 @@ void MakeWhiteTransparent(TPngImage& Png) {
     }
 }
 
-void SavePngToFile(const TPngImage& Png, const std::string& FileName) {
-    if (Png.Width() <= 0 || Png.Height() <= 0)
-        throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" +
-                         std::to_string(Png.Width()) + " x " + std::to_string(Png.Height()) + " pixels)");
-    WriteFileAtomically(FileName, [&](const std::string& TempPath) {
-        std::FILE* File = std::fopen(TempPath.c_str(), "wb");
-        if (!File) throw EFileError("Cannot write \"" + FileName + "\": " + std::strerror(errno));
-        std::vector<png_byte> Row(std::size_t(Png.Width()) * 4);
-        TPngError Error;
-        const bool Ok = WritePngStream(File, Png, Row.data(), Error);
-        const bool Flushed = std::fflush(File) == 0 && !std::ferror(File);
-        const int SavedErrno = errno;
-        const bool Closed = std::fclose(File) == 0;
-        if (!Ok) throw EFileError("Cannot write \"" + FileName + "\": " + Error.Message);
-        if (!Flushed || !Closed)
-            throw EFileError("Cannot write \"" + FileName +
-                             "\": " + std::strerror(Flushed ? errno : SavedErrno));
-    });
+void SavePngToFile(const TPngImage& Png, const std::string& FileName, TPngCompression Compression) {
+    const int W = Png.Width();
+    WritePng(
+        FileName, W, Png.Height(),
+        [&](int Y, std::uint8_t* Rgba) {
+            const std::uint8_t* Bgr = Png.Color.ScanLine(Y);
+            const std::uint8_t* A = Png.Alpha.ScanLine(Y);
+            for (int X = 0; X < W; ++X, Bgr += 3, Rgba += 4) {
+                Rgba[0] = Bgr[2];
+                Rgba[1] = Bgr[1];
+                Rgba[2] = Bgr[0];
+                Rgba[3] = A[X];
+            }
+        },
+        Compression);
 }
 
-void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string& FileName) {
+void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string& FileName,
+               TPngCompression Compression) {
     if (Width <= 0 || Height <= 0)
         throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" + std::to_string(Width) +
                          " x " + std::to_string(Height) + " pixels)");
@@ -113,7 +206,18 @@ void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string
     Bitmap.Fill(0xFFFFFF);
     TCanvas Canvas(&Bitmap);
     PaintTo(Canvas);
-    TPngImage Png = PngFromBitmap(std::move(Bitmap));
-    MakeWhiteTransparent(Png);
-    SavePngToFile(Png, FileName);
+    // The alpha plane of the picture is 255 everywhere except on pure white (MakeWhiteTransparent);
+    // it is computed here row by row instead of being stored.
+    WritePng(
+        FileName, Width, Height,
+        [&](int Y, std::uint8_t* Rgba) {
+            const std::uint8_t* Bgr = Bitmap.ScanLine(Y);
+            for (int X = 0; X < Width; ++X, Bgr += 3, Rgba += 4) {
+                Rgba[0] = Bgr[2];
+                Rgba[1] = Bgr[1];
+                Rgba[2] = Bgr[0];
+                Rgba[3] = (Bgr[0] & Bgr[1] & Bgr[2]) == 0xFF ? 0 : 255;
+            }
+        },
+        Compression);
 }

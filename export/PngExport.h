@@ -24,10 +24,19 @@ TPngImage PngFromBitmap(TBitmap24 Bitmap);
 std::uint32_t GetPngPixel(const TPngImage& Png, int X, int Y);
 // Sets alpha 0 on every pixel whose colour is exactly 0xFFFFFF; every other pixel keeps its alpha.
 void MakeWhiteTransparent(TPngImage& Png);
+// How hard the PNG writer compresses. The decoded pixels are the same either way.
+enum class TPngCompression : std::uint8_t {
+    pcFast, // one cheap filter and a fast deflate: a few percent larger, several times quicker
+    pcBest, // a filter chosen per row and the strongest deflate: the smallest file, slowly
+};
+
 // Writes colour type 6 (RGBA, 8 bits a channel) atomically; EFileError names the file and the reason.
-void SavePngToFile(const TPngImage& Png, const std::string& FileName);
+void SavePngToFile(const TPngImage& Png, const std::string& FileName,
+                   TPngCompression Compression = TPngCompression::pcFast);
 
 // Paints the picture onto a canvas whose target is a Width x Height bitmap.
 using TPaintTo = std::function<void(TCanvas& Canvas)>;
-// A white Width x Height bitmap, PaintTo over it, white made transparent, written to FileName.
-void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string& FileName);
+// A white Width x Height bitmap, PaintTo over it, white made transparent, written to FileName. The
+// alpha is taken from the colour while the rows are encoded, so no alpha plane is built.
+void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string& FileName,
+               TPngCompression Compression = TPngCompression::pcFast);

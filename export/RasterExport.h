@@ -1,6 +1,8 @@
 // The raster exports of the preview label: its buffer as BMP, its picture as PNG with white transparent.
 #pragma once
 
+#include "export/PngExport.h"
+
 #include <string>
 
 class TAALabel;
@@ -10,4 +12,5 @@ void SaveAsBmp(const TAALabel& Label, const std::string& FileName);
 // A white bitmap of the label's size (fitted to the text first when AutoSize is on), the label painted over
 // it with PaintTo (no background), pure white made transparent, written as PNG. PaintTo goes through the
 // label's text placement, which fits an auto-sized label's size first, hence the non-const label.
-void SaveAsPng(TAALabel& Label, const std::string& FileName);
+void SaveAsPng(TAALabel& Label, const std::string& FileName,
+               TPngCompression Compression = TPngCompression::pcFast);

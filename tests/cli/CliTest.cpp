@@ -119,6 +119,7 @@ TEST_F(Cli, BadArgumentsExitWithTwoAndTheUsage) {
         {"render", "福", "-o", Png, "--set", "Effect.Quality"},
         {"render", "福", "-o", Png, "--set", "Effect.Quality=aqUltra"},
         {"render", "福", "-o", Png, "--set", "Effect.FontEffect.Shadow.Blurr=3"},
+        {"render", "福", "-o", Png, "--png-compression", "smallest"},
         {"rendr", "福"},
         {"--frobnicate"},
     };
@@ -224,6 +225,22 @@ TEST_F(Cli, TransparentLabelStillExportsPng) {
     EXPECT_EQ(PA.Width, PB.Width);
     EXPECT_EQ(PA.Height, PB.Height);
     EXPECT_EQ(PA.Rgba, PB.Rgba);
+}
+
+TEST_F(Cli, BestPngCompressionKeepsThePixels) {
+    const fs::path Fast = Dir / "fast.png", Best = Dir / "best.png";
+    const std::vector<std::string> Job{"render", "福禄", "--size", "80", "--set",
+                                       "Effect.FontEffect.Gradual.Enabled=1", "--set",
+                                       "Effect.FontEffect.Shadow.Enabled=1"};
+    std::vector<std::string> A = Job, B = Job;
+    A.insert(A.end(), {"-o", Fast.string()});
+    B.insert(B.end(), {"-o", Best.string(), "--png-compression", "best"});
+    ASSERT_EQ(Run(A).Status, 0);
+    ASSERT_EQ(Run(B).Status, 0);
+    const TReadPng PA = ReadPng(Fast.string()), PB = ReadPng(Best.string());
+    ASSERT_TRUE(PA.Ok && PB.Ok);
+    EXPECT_EQ(PA.Rgba, PB.Rgba);
+    EXPECT_LT(fs::file_size(Best), fs::file_size(Fast));
 }
 
 TEST_F(Cli, TextMayStartWithADashAfterDoubleDash) {

@@ -63,6 +63,92 @@ TEST(PngExport, OnlyPureWhiteBecomesTransparent) {
     fs::remove_all(Dir);
 }
 
+// Both compressions decode to exactly the painted pixels: narrow pictures (a row of one pixel has
+// nothing to its left for the filters), runs of white, smooth ramps and noise that defeats deflate.
+TEST(PngExport, EveryCompressionDecodesToThePaintedPixels) {
+    const fs::path Dir = TempDir("lossless");
+    struct {
+        int W, H;
+    } const Sizes[] = {{1, 1}, {1, 7}, {2, 3}, {97, 61}, {300, 40}};
+    for (const auto& Size : Sizes)
+        for (const TPngCompression C : {TPngCompression::pcFast, TPngCompression::pcBest}) {
+            const std::string Case = std::to_string(Size.W) + "x" + std::to_string(Size.H) +
+                                     (C == TPngCompression::pcBest ? " best" : " fast");
+            const std::string File = (Dir / "p.png").string();
+            TBitmap24 Want(Size.W, Size.H);
+            std::uint32_t Seed = 12345;
+            SaveAsPng(
+                Size.W, Size.H,
+                [&](TCanvas& Canvas) {
+                    TBitmap24& B = *Canvas.Target();
+                    for (int Y = 0; Y < Size.H; ++Y)
+                        for (int X = 0; X < Size.W; ++X) {
+                            Seed = Seed * 1103515245u + 12345u;
+                            std::uint32_t Rgb = 0xFFFFFF; // left third stays white
+                            if (X >= Size.W / 3 && X < 2 * Size.W / 3)
+                                Rgb = std::uint32_t(X * 255 / Size.W) * 0x010101u ^ std::uint32_t(Y);
+                            else if (X >= 2 * Size.W / 3)
+                                Rgb = (Seed >> 8) & 0xFFFFFF;
+                            B.SetPixel(X, Y, Rgb);
+                        }
+                    Want = B.Clone();
+                },
+                File, C);
+            const TReadPng P = ReadPng(File);
+            ASSERT_TRUE(P.Ok) << Case;
+            ASSERT_EQ(P.Width, Size.W) << Case;
+            ASSERT_EQ(P.Height, Size.H) << Case;
+            EXPECT_EQ(P.ColorType, 6) << Case;
+            for (int Y = 0; Y < Size.H; ++Y)
+                for (int X = 0; X < Size.W; ++X) {
+                    const std::uint32_t Rgb = Want.Pixel(X, Y);
+                    const std::uint8_t* Px = P.At(X, Y);
+                    const std::uint32_t Got = Px[0] | Px[1] << 8 | Px[2] << 16;
+                    ASSERT_EQ(Got, Rgb) << Case << " at " << X << "," << Y;
+                    ASSERT_EQ(Px[3], Rgb == 0xFFFFFF ? 0 : 255) << Case << " at " << X << "," << Y;
+                }
+        }
+    fs::remove_all(Dir);
+}
+
+// The best compression is worth asking for: a symbol-like picture gets smaller, never larger.
+TEST(PngExport, BestCompressionIsNoLargerThanFast) {
+    const fs::path Dir = TempDir("best");
+    const auto Paint = [](TCanvas& Canvas) {
+        TBitmap24& B = *Canvas.Target();
+        for (int Y = 40; Y < 160; ++Y)
+            for (int X = 30 + Y / 4; X < 200 - Y / 5; ++X)
+                B.SetPixel(X, Y, std::uint32_t(X + Y) * 0x010101u & 0xFFFFFF);
+    };
+    const std::string Fast = (Dir / "fast.png").string(), Best = (Dir / "best.png").string();
+    SaveAsPng(240, 200, Paint, Fast, TPngCompression::pcFast);
+    SaveAsPng(240, 200, Paint, Best, TPngCompression::pcBest);
+    EXPECT_LE(fs::file_size(Best), fs::file_size(Fast));
+    const TReadPng A = ReadPng(Fast), B = ReadPng(Best);
+    ASSERT_TRUE(A.Ok && B.Ok);
+    EXPECT_EQ(A.Rgba, B.Rgba);
+    fs::remove_all(Dir);
+}
+
+// The plane-based image (colour plus a separate alpha plane) keeps an alpha that is not the white
+// rule's: the writer takes the plane as it is.
+TEST(PngExport, SavePngToFileKeepsTheAlphaPlane) {
+    const fs::path Dir = TempDir("plane");
+    TBitmap24 B(3, 2);
+    B.Fill(0x102030);
+    TPngImage Png = PngFromBitmap(std::move(B));
+    Png.Alpha.ScanLine(1)[2] = 77;
+    const std::string File = (Dir / "p.png").string();
+    SavePngToFile(Png, File);
+    const TReadPng P = ReadPng(File);
+    ASSERT_TRUE(P.Ok);
+    EXPECT_EQ(P.At(2, 1)[3], 77);
+    EXPECT_EQ(P.At(0, 0)[3], 255);
+    EXPECT_EQ(P.At(0, 0)[0], 0x30);
+    EXPECT_EQ(P.At(0, 0)[2], 0x10);
+    fs::remove_all(Dir);
+}
+
 TEST(PngExport, GetPngPixelIsRedLowest) {
     TBitmap24 B(3, 2);
     B.ScanLine(1)[3 * 2 + 0] = 0x11; // blue
