@@ -215,6 +215,8 @@ QCheckBox* TSettingsPanel::Check(const QString& Name, const QString& Text, QWidg
 
 TColorShape* TSettingsPanel::Shape(const QString& Name, QWidget* Parent) {
     auto* Result = new TColorShape(Name, Parent);
+    // A colour the scripts copy from the toolbar reaches the preview like a picked one.
+    connect(Result, &TColorShape::ColorChanged, this, &TSettingsPanel::UpdateControlExecute);
     connect(Result, &TColorShape::MouseDown, this,
             [this, Result](Qt::MouseButton Button) { spShadowMouseDown(Result, Button); });
     return Result;
@@ -386,8 +388,11 @@ void TSettingsPanel::spShadowMouseDown(QObject* Sender, Qt::MouseButton Button) 
     if (Button != Qt::LeftButton || !Target || !ChooseColor) return;
     const std::optional<QColor> Chosen = ChooseColor(Target->Color());
     if (!Chosen) return;
-    Target->SetColor(*Chosen);
-    emit UpdateControlExecute();
+    // One update either way: a new colour raises it through the shape's change.
+    if (QColor(Chosen->rgb()) == Target->Color())
+        emit UpdateControlExecute();
+    else
+        Target->SetColor(*Chosen);
 }
 
 void TSettingsPanel::cbShadowClick(QObject* Sender) {

@@ -35,7 +35,9 @@ TStyleGallery::TStyleGallery(QWidget* Parent) : QListWidget(Parent) {
     setGridSize(QSize(ThumbnailSize + 14, ThumbnailSize + 36));
     setSpacing(2);
     setMouseTracking(true);
-    connect(this, &QListWidget::currentRowChanged, this, [this](int Row) {
+    // The selection, not the current row: Qt moves the current row before it selects.
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        const int Row = SelectedIndex();
         if (!FFromCode && Row >= 0) emit ImageSelect(Row);
     });
 }

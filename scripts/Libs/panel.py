@@ -100,9 +100,9 @@ def _read(control, names):
 
 
 def _write(control, name, value):
+    """True when the control took a different value."""
     try:
-        labelstate.set_if_changed(control, name, value)
-        return True
+        return bool(labelstate.set_if_changed(control, name, value))
     except Exception:
         return False
 
@@ -165,9 +165,37 @@ def refresh_control(form, label):
     return count
 
 
+TEXTURE_PICTURE = "Effect.FontEffect.Texture.Picture"
+
+# The picture file last handed to each label: the label reports only whether
+# it holds a picture, and decoding the file again on every update would cost
+# each change of any control a picture load.
+_texture_files = {}
+
+
+def _apply_texture(form, label):
+    preview = _control(form, "imTexturePreview")
+    if preview is None:
+        return 0
+    name, prop = _read(preview, ("FileName",))
+    if prop is None:
+        return 0
+    name = str(name or "")
+    try:
+        holds = bool(labelstate.get_path(label, TEXTURE_PICTURE))
+    except Exception:
+        return 0
+    if holds == bool(name) and (not name or _texture_files.get(id(label)) == name):
+        _texture_files[id(label)] = name
+        return 0
+    labelstate.set_path(label, TEXTURE_PICTURE, name)
+    _texture_files[id(label)] = name
+    return 1
+
+
 def update_control(form, label):
     """Label <- panel and edFontName. Returns the number of properties applied."""
-    count = 0
+    count = _apply_texture(form, label)
     edit = _control(form, "edFontName")
     if edit is not None:
         face, _prop = _read(edit, ("Text",))
@@ -239,6 +267,11 @@ def _copy_all(form, to_toolbar):
                 count += _copy(form, control, control_props, item, item_props, item_range)
             elif not _shows_clamped(form, item, item_props, control, control_props, item_range):
                 count += _copy(form, item, item_props, control, control_props, panel_range)
+        if not to_toolbar:
+            # A value the panel had to cut (shadow blur 200 -> 100) goes back to the toolbar, so
+            # that the toolbar shows what the preview shows.
+            for item, item_props, control, control_props, item_range, _panel_range in TOOLBAR_MAP:
+                _copy(form, control, control_props, item, item_props, item_range)
         return count
     finally:
         _copying[0] = False
