@@ -1,9 +1,9 @@
 // Dispatch of the headless commands, the help text and the one-line error contract: exit status 2
-// for arguments that cannot be run, 1 for any other failure, each with one line on stderr.
+// for arguments that cannot be run, 1 for any other failure, each with one line on stderr. The
+// commands come as a table, so that a module of the program names only the commands it carries.
 #include "cli/CommandLine.h"
 
 #include "cli/CliSupport.h"
-#include "cli/Commands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* UsageLine = "usage: glyphora [render TEXT -o FILE [options] | --help | --version]";
 
-void PrintHelp() {
+void PrintHelp(std::span<const TCommand> Commands) {
     std::printf("glyphora %s - symbol art designer\n\n", GLYPHORA_VERSION);
     std::printf(
         "usage:\n"
@@ -48,9 +48,9 @@ void PrintHelp() {
         "colours: #RRGGBB, a TColor integer or a name such as clRed; enumerations by name or number;\n"
         "booleans 1/0 or true/false; a picture property takes a file name (empty: no picture).\n\n"
         "Defaults are those of the designer's preview: quality aqHigh, shadow blur 88 and offset 8, 1\n"
-        "(shadow off), texture mode tmStretched, auto-size on.\n\n"
-        "properties (PATH for --set):\n");
-    PrintRenderProperties();
+        "(shadow off), texture mode tmStretched, auto-size on.\n");
+    for (const TCommand& C : Commands)
+        if (C.MoreHelp) C.MoreHelp();
     std::printf("\nexit status: 0 success, 2 bad arguments, 1 any other failure.\n");
 }
 
@@ -72,35 +72,28 @@ bool AsksForHelp(const std::vector<std::string>& Args) {
 
 } // namespace
 
-std::optional<int> RunCommandLine(int argc, char** argv) {
+std::optional<int> RunCommandLine(int argc, char** argv, std::span<const TCommand> Commands) {
     if (argc < 2) return std::nullopt;
     const std::string Command = argv[1];
     std::vector<std::string> Args(argv + 2, argv + argc);
     try {
         if (Command == "--help" || Command == "-h" || Command == "help") {
-            PrintHelp();
+            PrintHelp(Commands);
             return 0;
         }
         if (Command == "--version") {
             std::printf("glyphora %s\n", GLYPHORA_VERSION);
             return 0;
         }
-        if (Command == "render") {
-            if (AsksForHelp(Args)) {
-                PrintHelp();
-                return 0;
+        for (const TCommand& C : Commands)
+            if (Command == C.Name) {
+                if (AsksForHelp(Args)) {
+                    PrintHelp(Commands);
+                    return 0;
+                }
+                return C.Run(Args);
             }
-            return RunRenderCommand(Args);
-        }
-        if (Command == "eps-3d") {
-            if (AsksForHelp(Args)) {
-                PrintHelp();
-                return 0;
-            }
-            return RunEps3dCommand(Args);
-        }
-        if (Command == "eps-outline")
-            return Failure(Command + " is not available yet in this build");
+        if (Command == "eps-outline") return Failure(Command + " is not available yet in this build");
         // Single-dash arguments belong to the toolkit (-platform, -style ...) and go to the designer.
         if (Command.rfind("--", 0) == 0) return UsageError("unknown option '" + Command + "'");
         if (Command[0] != '-') return UsageError("unknown command '" + Command + "'");

@@ -8,5 +8,7 @@
 
 int RunRenderCommand(const std::vector<std::string>& Args);
 void PrintRenderProperties();
+// The help lines of the render command that come from its property table.
+void PrintRenderHelp();
 // The text as projected 3D glyphs in an EPS file (loads EGL/OpenGL when run).
 int RunEps3dCommand(const std::vector<std::string>& Args);

@@ -111,14 +111,16 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 int Render(const TRenderOptions& O) {
-    // The label is a widget; a headless run needs an application object but never a display.
-    std::unique_ptr<QApplication> App;
+    // The label is a widget; a headless run needs an application object but never a display. It is
+    // never deleted: the launcher ends the process right after the job, and tearing the toolkit
+    // down first would only cost time.
     if (!QApplication::instance()) {
         qInstallMessageHandler(QuietMessages);
         static int Argc = 3;
         static char Arg0[] = "glyphora", Arg1[] = "-platform", Arg2[] = "offscreen";
         static char* Argv[] = {Arg0, Arg1, Arg2, nullptr};
-        App = std::make_unique<QApplication>(Argc, Argv);
+        static QApplication* App = new QApplication(Argc, Argv);
+        (void)App;
     }
     TAALabel Label;
     ApplyPreviewFormSettings(Label);
@@ -157,6 +159,11 @@ int Render(const TRenderOptions& O) {
 } // namespace
 
 int RunRenderCommand(const std::vector<std::string>& Args) { return Render(ParseRender(Args)); }
+
+void PrintRenderHelp() {
+    std::printf("\nproperties (PATH for --set):\n");
+    PrintRenderProperties();
+}
 
 void PrintRenderProperties() {
     for (const TPropInfo& Info : LabelProperties())

@@ -1,18 +1,83 @@
-// Program entry: a headless command when one is named, the designer otherwise.
-#include "cli/CommandLine.h"
+// Program entry: a launcher that links no toolkit. It names the module that carries the command on
+// the command line, loads it from the program folder and runs it, so that a render job never loads
+// the interpreter, the GL libraries or the designer's widgets and network module. The designer's
+// module carries every command and stands in for a module that this build lacks.
+#include "cli/ModuleEntry.h"
 
 #include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
 
-#ifdef GLYPHORA_HAVE_APP
-#include "app/Designer.h"
+#ifndef GLYPHORA_VERSION
+#define GLYPHORA_VERSION "0.0.0"
 #endif
+
+namespace {
+
+// The module of a command line; "designer" also for no command at all.
+std::string_view ModuleFor(int argc, char** argv) {
+    if (argc < 2) return "designer";
+    const std::string_view Command = argv[1];
+    struct TRoute {
+        std::string_view Command, Module;
+    };
+    static constexpr TRoute Routes[] = {
+        {"render", "render"}, {"--help", "render"},   {"-h", "render"},           {"help", "render"},
+        {"eps-3d", "gl3d"},   {"eps-outline", "outline"}, {"translate", "docs"},
+    };
+    if (Command == "render")
+        for (int I = 2; I < argc; ++I) {
+            const std::string_view A = argv[I];
+            if (A == "--") break;
+            // A saved design is read by the scripts: that job needs the interpreter.
+            if (A == "--doc" || A.substr(0, 6) == "--doc=") return "docs";
+        }
+    for (const TRoute& R : Routes)
+        if (Command == R.Command) return R.Module;
+    // Toolkit options (-platform ...) start the designer; anything else is a usage error, which
+    // the render module reports by the common rules.
+    if (Command.size() > 1 && Command[0] == '-' && Command[1] != '-') return "designer";
+    return "render";
+}
+
+std::string ProgramFolder() {
+    char Path[4096];
+    const ssize_t N = ::readlink("/proc/self/exe", Path, sizeof Path - 1);
+    if (N <= 0) return ".";
+    const std::string Exe(Path, std::size_t(N));
+    const auto Slash = Exe.find_last_of('/');
+    return Slash == std::string::npos ? "." : Exe.substr(0, Slash);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    if (const auto Status = RunCommandLine(argc, argv)) return *Status;
-#ifdef GLYPHORA_HAVE_APP
-    return RunDesigner(argc, argv);
-#else
-    std::fputs("glyphora: the designer is not part of this build; see glyphora --help\n", stderr);
-    return 1;
-#endif
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("glyphora %s\n", GLYPHORA_VERSION);
+        return 0;
+    }
+    const std::string_view Module = ModuleFor(argc, argv);
+    const std::string Folder = ProgramFolder() + "/modules/";
+    std::string File = Folder + "glyphora-" + std::string(Module) + ".so";
+    if (::access(File.c_str(), R_OK) != 0) File = Folder + "glyphora-designer.so";
+    // Global, because the interpreter's extension modules expect its symbols there.
+    void* Handle = ::dlopen(File.c_str(), RTLD_LAZY | RTLD_GLOBAL);
+    if (!Handle) {
+        std::fprintf(stderr, "glyphora: cannot load %s: %s\n", File.c_str(), ::dlerror());
+        return 1;
+    }
+    auto Entry = reinterpret_cast<TModuleEntry>(::dlsym(Handle, GLYPHORA_MODULE_ENTRY_NAME));
+    if (!Entry) {
+        std::fprintf(stderr, "glyphora: %s has no entry\n", File.c_str());
+        return 1;
+    }
+    const int Status = Entry(argc, argv);
+    if (Module == "designer" && (argc < 2 || argv[1][0] == '-')) return Status;
+    // A command has written its output (whole, flushed and renamed) or failed with its message:
+    // what is left is freeing memory and unloading libraries, which the system does at exit anyway.
+    std::fflush(nullptr);
+    ::_exit(Status);
 }

@@ -38,7 +38,7 @@ protected:
     void TearDown() override { fs::remove_all(Dir); }
 
     // Runs the program with no display and no platform chosen, as on a build server.
-    TRun Run(const std::vector<std::string>& Args) {
+    TRun Run(const std::vector<std::string>& Args, const std::vector<std::pair<std::string, std::string>>& Env = {}) {
         const fs::path Out = Dir / "stdout", Err = Dir / "stderr";
         const pid_t Pid = fork();
         if (Pid == 0) {
@@ -49,6 +49,8 @@ protected:
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("QT_QPA_PLATFORM");
+            for (const auto& [Name, Value] : Env)
+                setenv(Name.c_str(), Value.c_str(), 1);
             std::vector<char*> Argv{const_cast<char*>(GLYPHORA_EXE)};
             for (const auto& A : Args)
                 Argv.push_back(const_cast<char*>(A.c_str()));
@@ -241,6 +243,36 @@ TEST_F(Cli, BestPngCompressionKeepsThePixels) {
     ASSERT_TRUE(PA.Ok && PB.Ok);
     EXPECT_EQ(PA.Rgba, PB.Rgba);
     EXPECT_LT(fs::file_size(Best), fs::file_size(Fast));
+}
+
+// A headless job loads only what it uses: the dynamic loader's own record of the libraries it opened
+// (LD_DEBUG=libs) shows no interpreter, no network module and, for the render job, no GL scene.
+TEST_F(Cli, JobsLoadOnlyWhatTheyUse) {
+    struct {
+        std::vector<std::string> Args;
+        std::vector<std::string> Absent;
+    } const Cases[] = {
+        {{"render", "福", "--size", "30", "-o", (Dir / "r.png").string()},
+         {"libpython", "libQt6Network", "libGLU", "glyphora-designer"}},
+        {{"render", "福", "--size", "30", "-o", (Dir / "r.bmp").string(), "--png-compression", "best"},
+         {"libpython", "libQt6Network", "libGLU", "glyphora-designer"}},
+        {{"--help"}, {"libpython", "libQt6Network", "glyphora-designer"}},
+        {{"--version"}, {"libQt6", "libpython", "glyphora-"}},
+    };
+    for (const auto& C : Cases) {
+        const fs::path Log = Dir / "ld";
+        const TRun R = Run(C.Args, {{"LD_DEBUG", "libs"}, {"LD_DEBUG_OUTPUT", Log.string()}});
+        EXPECT_EQ(R.Status, 0) << C.Args[0] << R.Err;
+        std::string Loaded;
+        for (const auto& E : fs::directory_iterator(Dir))
+            if (E.path().filename().string().rfind("ld.", 0) == 0) {
+                Loaded += Slurp(E.path());
+                fs::remove(E.path());
+            }
+        EXPECT_NE(Loaded.find("calling init"), std::string::npos) << "the loader's record is empty";
+        for (const std::string& Lib : C.Absent)
+            EXPECT_EQ(Loaded.find(Lib), std::string::npos) << C.Args[0] << " loads " << Lib;
+    }
 }
 
 TEST_F(Cli, TextMayStartWithADashAfterDoubleDash) {

@@ -1,0 +1,16 @@
+// The table of every command this build has: what the designer's module answers, and what tests
+// that run commands in-process use.
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+
+std::span<const TCommand> AllCommands() {
+    static const TCommand Commands[] = {
+        {"render", RunRenderCommand, PrintRenderHelp},
+        {"eps-3d", RunEps3dCommand},
+    };
+    return Commands;
+}
+
+std::optional<int> RunCommandLine(int argc, char** argv) {
+    return RunCommandLine(argc, argv, AllCommands());
+}
