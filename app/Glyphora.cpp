@@ -5,6 +5,7 @@
 #include "app/AppLog.h"
 #include "app/DataModule.h"
 #include "app/DockPanels.h"
+#include "app/Eps3dCommand.h"
 #include "app/EffectToolbars.h"
 #include "app/SettingsPanel.h"
 #include "app/StartupProgress.h"
@@ -171,7 +172,10 @@ void TfrmGlyphora::CreateMenus() {
         A->setEnabled(false); // the document and export commands are not wired yet
         File->addAction(A);
     }
-    findChild<QAction*>("dxbrlrgbtnExportEPS")->setToolTip("Save As EPS");
+    QAction* ExportEps = findChild<QAction*>("dxbrlrgbtnExportEPS");
+    ExportEps->setToolTip("Save As EPS");
+    ExportEps->setEnabled(true);
+    connect(ExportEps, &QAction::triggered, this, [this] { dxbrlrgbtnExportEPSClick(*this); });
     File->addSeparator();
     dxBarExit = Action("dxBarExit", "E&xit", "Ctrl+Q");
     connect(dxBarExit, &QAction::triggered, this, &QWidget::close);

@@ -4,12 +4,36 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <memory>
 
+class QPushButton;
+class QSlider;
+class TEpsPrintScene;
+
+// The 3D EPS export window: a 600 x 385 scene of one 3D text and a camera (rendered offscreen; the
+// GL context is made by the first export, not with the window), a button that exports and a track
+// bar for the extrusion. Never shown by the program.
 class TfrmEpsPrint : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmEpsPrint(QWidget* Parent = nullptr);
+    ~TfrmEpsPrint() override;
+
+    TEpsPrintScene& Viewer() { return *FScene; }
+    // Captures the scene and saves it under the scene's output file name (throws on failure).
+    void PrintEps();
+    void TrackBar1Change();
+    void Button1Click();
+
+    QPushButton* Button1 = nullptr;
+    QSlider* TrackBar1 = nullptr;
+
+private:
+    std::unique_ptr<TEpsPrintScene> FScene;
 };
+
+// The window made at start-up, or none.
+extern TfrmEpsPrint* frmEpsPrint;
 
 class TfrmEpsOutline : public QWidget {
     Q_OBJECT
