@@ -112,27 +112,33 @@ void TDataModule1::AcceptConnection() {
 
 void TDataModule1::ApplySkin() {
     if (QStyle* Fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(Fusion);
+    // A calm light look: cool greys for the frame, white fields, one blue for selection and focus.
     QPalette Pal;
     const QColor Face = FButtonFace;
+    const QColor Ink(0x1F, 0x23, 0x2B), Muted(0xA3, 0xA9, 0xB3), Accent(0x2F, 0x6F, 0xD0);
     Pal.setColor(QPalette::Window, Face);
-    Pal.setColor(QPalette::Button, Face);
-    Pal.setColor(QPalette::WindowText, Qt::black);
-    Pal.setColor(QPalette::ButtonText, Qt::black);
-    Pal.setColor(QPalette::Text, Qt::black);
+    Pal.setColor(QPalette::Button, QColor(0xFB, 0xFB, 0xFC));
+    Pal.setColor(QPalette::WindowText, Ink);
+    Pal.setColor(QPalette::ButtonText, Ink);
+    Pal.setColor(QPalette::Text, Ink);
+    Pal.setColor(QPalette::BrightText, Qt::white);
     Pal.setColor(QPalette::Base, Qt::white);
-    Pal.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF6, 0xF0));
+    Pal.setColor(QPalette::AlternateBase, QColor(0xF4, 0xF6, 0xF9));
     Pal.setColor(QPalette::Light, Qt::white);
-    Pal.setColor(QPalette::Midlight, Face.lighter(108));
-    Pal.setColor(QPalette::Mid, Face.darker(130));
-    Pal.setColor(QPalette::Dark, Face.darker(160));
-    Pal.setColor(QPalette::Shadow, QColor(0x71, 0x6F, 0x64));
-    Pal.setColor(QPalette::Highlight, QColor(0x31, 0x6A, 0xC5));
+    Pal.setColor(QPalette::Midlight, QColor(0xE6, 0xE9, 0xEE));
+    Pal.setColor(QPalette::Mid, QColor(0xC4, 0xC9, 0xD1));
+    Pal.setColor(QPalette::Dark, QColor(0x9A, 0xA1, 0xAC));
+    Pal.setColor(QPalette::Shadow, QColor(0x6B, 0x72, 0x7D));
+    Pal.setColor(QPalette::Highlight, Accent);
     Pal.setColor(QPalette::HighlightedText, Qt::white);
-    Pal.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
-    Pal.setColor(QPalette::ToolTipText, Qt::black);
-    Pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xAC, 0xA8, 0x99));
-    Pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0xAC, 0xA8, 0x99));
-    Pal.setColor(QPalette::Disabled, QPalette::Text, QColor(0xAC, 0xA8, 0x99));
+    Pal.setColor(QPalette::Link, Accent);
+    Pal.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xFF));
+    Pal.setColor(QPalette::ToolTipText, Ink);
+    Pal.setColor(QPalette::PlaceholderText, Muted);
+    Pal.setColor(QPalette::Disabled, QPalette::WindowText, Muted);
+    Pal.setColor(QPalette::Disabled, QPalette::ButtonText, Muted);
+    Pal.setColor(QPalette::Disabled, QPalette::Text, Muted);
+    Pal.setColor(QPalette::Disabled, QPalette::Base, Face);
     QApplication::setPalette(Pal);
     QFont Font("DejaVu Sans");
     Font.setPixelSize(11);

@@ -45,5 +45,5 @@ private:
 
     std::unique_ptr<QLocalServer> FServer;
     TScriptSettings FScriptSettings;
-    QColor FButtonFace{0xEC, 0xE9, 0xD8};
+    QColor FButtonFace{0xEF, 0xF1, 0xF4};
 };

@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
@@ -36,7 +37,7 @@ QLabel* ItemCaption(const QString& Caption, QWidget* Control, QWidget* Parent) {
     auto* Label = new QLabel(Caption.trimmed(), Parent);
     Label->setObjectName(Control->objectName() + "Caption");
     Label->setToolTip(HintOf(Caption));
-    Label->setContentsMargins(6, 0, 3, 0);
+    Label->setContentsMargins(4, 0, 2, 0);
     Label->setBuddy(Control);
     return Label;
 }
@@ -62,6 +63,9 @@ TColorCombo::TColorCombo(const QString& Name, const QString& Caption, bool Custo
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIconSize(QSize(14, 14));
+    setStyleSheet("QToolButton::menu-indicator { subcontrol-origin: padding;"
+                  " subcontrol-position: center right; }"
+                  "QToolButton { padding-right: 10px; }");
     auto* Menu = new QMenu(this);
     Menu->setObjectName(Name + "Menu");
     auto* Grid = new QWidget(Menu);
@@ -180,7 +184,7 @@ QSpinBox* TEffectToolbars::SpinEdit(const QString& Name, const QString& Caption,
     Edit->setKeyboardTracking(false);
     Edit->setAccelerated(true);
     const int Chars = Digits + (Min < 0 ? 1 : 0);
-    Edit->setFixedWidth(Edit->fontMetrics().horizontalAdvance(QString(Chars, '8')) + 30);
+    Edit->setFixedWidth(Edit->fontMetrics().horizontalAdvance(QString(Chars, '8')) + 21);
     connect(Edit, &QSpinBox::valueChanged, this, [this, Edit] { emit SettingsChanged(Edit); });
     return Edit;
 }
@@ -191,6 +195,9 @@ void TEffectToolbars::AddToolbars(QMainWindow& Window) {
         Bar->setObjectName(Name);
         Bar->setIconSize(QSize(16, 16));
         Bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // Tight spacing: the captions already keep the items apart, and both rows must fit the
+        // window's default width.
+        Bar->layout()->setSpacing(1);
         Window.addToolBar(Qt::TopToolBarArea, Bar);
         return Bar;
     };

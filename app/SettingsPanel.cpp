@@ -17,8 +17,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
 // --- colour shape ------------------------------------------------------------------------------
@@ -143,7 +145,8 @@ QGridLayout* Grid(QGroupBox* Group) {
 void Row(QGridLayout* Layout, QWidget* Label, QWidget* Control) {
     const int R = Layout->rowCount();
     if (Label) Layout->addWidget(Label, R, 0);
-    Layout->addWidget(Control, R, Label ? 1 : 0, 1, Label ? 1 : 2);
+    const Qt::Alignment Align = qobject_cast<QSpinBox*>(Control) ? Qt::AlignLeft : Qt::Alignment();
+    Layout->addWidget(Control, R, Label ? 1 : 0, 1, Label ? 1 : 2, Align);
 }
 
 void Finish(QGridLayout* Layout) {
@@ -151,17 +154,50 @@ void Finish(QGridLayout* Layout) {
 }
 } // namespace
 
-TSettingsPanel::TSettingsPanel(QWidget* Parent) : QTabWidget(Parent) {
-    setObjectName("pgcTexture");
-    setUsesScrollButtons(false);
-    setDocumentMode(false);
+TTabRows::TTabRows(QTabWidget& Pages, int PerRow, QWidget* Parent) : QWidget(Parent), FPages(Pages) {
+    setObjectName(Pages.objectName() + "Tabs");
+    auto* Layout = new QGridLayout(this);
+    Layout->setContentsMargins(2, 2, 2, 0);
+    Layout->setSpacing(2);
+    for (int I = 0; I < Pages.count(); ++I) {
+        auto* Tab = new QToolButton(this);
+        Tab->setObjectName(Pages.widget(I)->objectName() + "Tab");
+        Tab->setText(Pages.tabText(I)); // keeps the accelerator: Alt+H shows the shadow page
+        Tab->setCheckable(true);
+        Tab->setAutoExclusive(true);
+        Tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        Tab->setChecked(I == Pages.currentIndex());
+        connect(Tab, &QToolButton::clicked, &Pages, [&Pages, I] { Pages.setCurrentIndex(I); });
+        connect(&Pages, &QTabWidget::currentChanged, Tab, [Tab, I](int Current) {
+            if (Current == I) Tab->setChecked(true);
+        });
+        Layout->addWidget(Tab, I / PerRow, I % PerRow);
+    }
+    const QPalette Pal = palette();
+    setStyleSheet(QString("QToolButton { border: 1px solid transparent; border-radius: 4px; padding: 3px 2px; }"
+                          "QToolButton:hover { background: %1; }"
+                          "QToolButton:checked { background: %2; border-color: %3; color: %4; }")
+                      .arg(Pal.color(QPalette::Midlight).name(), Pal.color(QPalette::Base).name(),
+                           Pal.color(QPalette::Mid).name(), Pal.color(QPalette::Highlight).name()));
+}
+
+TSettingsPanel::TSettingsPanel(QWidget* Parent) : QWidget(Parent) {
+    setObjectName("SettingsPanel");
+    pgcTexture = new QTabWidget(this);
+    pgcTexture->setObjectName("pgcTexture");
     CreateGeneralPage();
     CreateStylesPage();
     CreateShadowPage();
     CreateTexturePage();
     CreateGradualPage();
     CreateOtherPage();
-    setCurrentIndex(0);
+    pgcTexture->setCurrentIndex(0);
+    pgcTexture->tabBar()->hide();
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->addWidget(new TTabRows(*pgcTexture, 3, this));
+    Layout->addWidget(pgcTexture, 1);
 
     ChooseColor = [this](const QColor& Initial) -> std::optional<QColor> {
         const QColor Chosen = QColorDialog::getColor(Initial, window(), "Color");
@@ -187,7 +223,8 @@ QSpinBox* TSettingsPanel::SpinEdit(const QString& Name, int Min, int Max, int Di
     Edit->setAccelerated(true);
     // Room for the digits (and sign) the value can take, the arrows beside them.
     const int Chars = Digits + (Min < 0 ? 1 : 0);
-    Edit->setMinimumWidth(fontMetrics().horizontalAdvance(QString(Chars, '8')) + 34);
+    // One width for the panel's spin edits, so that their columns line up from page to page.
+    Edit->setFixedWidth(std::max(fontMetrics().horizontalAdvance(QString(Chars, '8')) + 30, 60));
     connect(Edit, &QSpinBox::valueChanged, this, &TSettingsPanel::UpdateControlExecute);
     return Edit;
 }
@@ -223,7 +260,7 @@ TColorShape* TSettingsPanel::Shape(const QString& Name, QWidget* Parent) {
 }
 
 QWidget* TSettingsPanel::CreateGeneralPage() {
-    GroupBox1 = PageGroup(this, "tsGeneral", "&General", "GroupBox1", QString());
+    GroupBox1 = PageGroup(pgcTexture, "tsGeneral", "&General", "GroupBox1", QString());
     QGridLayout* L = Grid(GroupBox1);
     Label15 = Caption("Label15", "Size:", GroupBox1);
     seFontSize = SpinEdit("seFontSize", 50, 1400, 4, GroupBox1);
@@ -274,12 +311,12 @@ QWidget* TSettingsPanel::CreateStylesPage() {
     ievPreviewBox = new TStyleGallery(Page);
     connect(ievPreviewBox, &TStyleGallery::ImageSelect, this, &TSettingsPanel::UpdateControlExecute);
     Layout->addWidget(ievPreviewBox);
-    addTab(Page, "&Styles");
+    pgcTexture->addTab(Page, "&Styles");
     return Page;
 }
 
 QWidget* TSettingsPanel::CreateShadowPage() {
-    gbShadow = PageGroup(this, "tsShadow", "S&hadow", "gbShadow", QString());
+    gbShadow = PageGroup(pgcTexture, "tsShadow", "S&hadow", "gbShadow", QString());
     QGridLayout* L = Grid(gbShadow);
     cbShadow = Check("cbShadow", "Show Shadow", gbShadow, true);
     Row(L, nullptr, cbShadow);
@@ -303,7 +340,7 @@ QWidget* TSettingsPanel::CreateShadowPage() {
 }
 
 QWidget* TSettingsPanel::CreateTexturePage() {
-    gbTexture = PageGroup(this, "tsTexture", "&Texture", "gbTexture", QString());
+    gbTexture = PageGroup(pgcTexture, "tsTexture", "&Texture", "gbTexture", QString());
     QGridLayout* L = Grid(gbTexture);
     cbTexture = Check("cbTexture", "Enabled", gbTexture, true);
     Row(L, nullptr, cbTexture);
@@ -333,7 +370,7 @@ QWidget* TSettingsPanel::CreateTexturePage() {
 }
 
 QWidget* TSettingsPanel::CreateGradualPage() {
-    gbGradual = PageGroup(this, "tsGradual", "G&radual", "gbGradual", QString());
+    gbGradual = PageGroup(pgcTexture, "tsGradual", "G&radual", "gbGradual", QString());
     QGridLayout* L = Grid(gbGradual);
     cbGradual = Check("cbGradual", "Enable", gbGradual, true);
     Row(L, nullptr, cbGradual);
@@ -357,7 +394,7 @@ QWidget* TSettingsPanel::CreateGradualPage() {
 }
 
 QWidget* TSettingsPanel::CreateOtherPage() {
-    gbOther = PageGroup(this, "tsOther", "&Other", "gbOther", QString());
+    gbOther = PageGroup(pgcTexture, "tsOther", "&Other", "gbOther", QString());
     QGridLayout* L = Grid(gbOther);
     Label7 = Caption("Label7", "Blur:", gbOther);
     seBlur = SpinEdit("seBlur", 0, 100, 3, gbOther);

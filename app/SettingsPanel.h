@@ -77,10 +77,27 @@ private:
 // formats the picture loader reads.
 QStringList TexturePictureFilters();
 
-class TSettingsPanel : public QTabWidget {
+// The page control's tabs on as many rows as the panel's width needs (a plain tab bar would either
+// widen the panel to fit all six or hide some behind scroll arrows).
+class TTabRows : public QWidget {
+    Q_OBJECT
+public:
+    TTabRows(QTabWidget& Pages, int PerRow, QWidget* Parent = nullptr);
+
+private:
+    QTabWidget& FPages;
+};
+
+class TSettingsPanel : public QWidget {
     Q_OBJECT
 public:
     explicit TSettingsPanel(QWidget* Parent = nullptr);
+
+    QTabWidget* pgcTexture; // the pages; their tabs are the rows above them
+    int count() const { return pgcTexture->count(); }
+    QWidget* widget(int Index) const { return pgcTexture->widget(Index); }
+    int currentIndex() const { return pgcTexture->currentIndex(); }
+    void setCurrentIndex(int Index) { pgcTexture->setCurrentIndex(Index); }
 
     // The dialogs, replaceable so that tests choose without a modal window. nullopt: cancelled.
     std::function<std::optional<QColor>(const QColor& Initial)> ChooseColor;

@@ -64,12 +64,10 @@ class TStyleCombo : public QComboBox {
 public:
     TStyleCombo(const TStyleGallery& Gallery, QWidget* Parent = nullptr);
     TStyleComboDelegate* Delegate() const { return FDelegate; }
+    void hidePopup() override; // then CloseUp
 
 signals:
     void CloseUp();
-
-protected:
-    void hidePopup() override;
 
 private:
     TStyleComboDelegate* FDelegate;

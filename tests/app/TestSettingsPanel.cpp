@@ -593,6 +593,35 @@ private slots:
         QVERIFY(FMessages.isEmpty());
     }
 
+    // At the panel's docked width every control of every page is whole inside its page.
+    void EveryPageFitsThePanelsWidth() {
+        QCOMPARE(FWindow->dpSettings->width(), 208);
+        const QString Dir = qEnvironmentVariable("GLYPHORA_TEST_GRAB_DIR");
+        for (int I = 0; I < P->count(); ++I) {
+            P->setCurrentIndex(I);
+            QWidget* Page = P->widget(I);
+            QTRY_VERIFY(Page->isVisible());
+            QTest::qWait(10);
+            for (QWidget* Control : Page->findChildren<QWidget*>()) {
+                if (!Control->isVisible() || Control->objectName().isEmpty() || Control->objectName().startsWith("qt_"))
+                    continue;
+                const QRect At(Control->mapTo(Page, QPoint()), Control->size());
+                QVERIFY2(Page->rect().contains(At),
+                         qPrintable(Control->objectName() + " leaves page " + Page->objectName()));
+            }
+            if (!Dir.isEmpty()) P->grab().save(Dir + "/settings-" + Page->objectName() + ".png");
+        }
+        if (!Dir.isEmpty()) {
+            P->setCurrentIndex(0);
+            FWindow->grab().save(Dir + "/settings-docked.png");
+            T->dxbStyle->showPopup();
+            QTest::qWait(50);
+            if (QWidget* Popup = T->dxbStyle->view()->window()) Popup->grab().save(Dir + "/style-combo.png");
+            T->dxbStyle->hidePopup();
+        }
+        P->setCurrentIndex(0);
+    }
+
     void cleanupTestCase() {
         FWindow.reset();
         FData.reset();
