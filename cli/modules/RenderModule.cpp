@@ -5,8 +5,14 @@
 #include "cli/ModuleEntry.h"
 
 #include <cstdio>
+#include <malloc.h>
 
 GLYPHORA_MODULE_ENTRY(int argc, char** argv) {
+    // One job, then the process ends: large buffers come from the heap instead of their own
+    // mappings, and what a stage frees stays there for the next stage to reuse, so that its pages
+    // are not faulted in afresh (each first touch of a page costs microseconds here).
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     static const TCommand Commands[] = {{"render", RunRenderCommand, PrintRenderHelp}};
     if (const auto Status = RunCommandLine(argc, argv, Commands)) return *Status;
     // The launcher sends the designer's command lines elsewhere; an option it did not recognise

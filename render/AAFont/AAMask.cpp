@@ -20,7 +20,7 @@
 #include <cstring>
 
 namespace {
-constexpr std::size_t BandBytes = std::size_t(4) << 20; // raster bytes per band
+constexpr std::size_t BandBytes = std::size_t(256) << 10; // raster bytes per band: stays in L2
 
 int ScaleOf(TAAQuality Q) {
     switch (Q) {

@@ -1,6 +1,8 @@
-"""The scripts' character data: one SQLite file in the user's cache, built from
-the system's Unicode data (Unihan, UnicodeData, CJKRadicals) and, when present,
-the CC-CEDICT dictionary.
+"""The scripts' character data: one SQLite file built from the system's Unicode
+data (Unihan, UnicodeData, CJKRadicals) and, when present, the CC-CEDICT
+dictionary. The build puts a read-only copy into the program folder
+(data/chardata.sqlite3); the user's cache holds one built at run time, used
+when the program's copy is missing, out of date or damaged.
 
 The file is never trusted: it carries the schema version and the size and
 modification time of every source file, and is rebuilt when any of that
@@ -389,12 +391,22 @@ def _uri_path(path):
     return quote(os.path.abspath(path))
 
 
-def open_database(cache_dir=None, unicode_dir=None, cedict_path=None, progress=None):
-    """A connection to the current cache, building it first when needed."""
-    cache_dir = cache_dir or app_paths.cache_dir()
+def program_database():
+    """Where the build puts the program's own read-only copy."""
+    return os.path.join(app_paths.program_dir(), "data", DB_NAME)
+
+
+def open_database(cache_dir=None, unicode_dir=None, cedict_path=None, progress=None,
+                  program_db=None):
+    """A connection to the current data: the program's copy when it passes the
+    same checks as the cache, else the cache, building it first when needed."""
     unicode_dir = unicode_dir or app_paths.unicode_dir()
-    db_path = os.path.join(cache_dir, DB_NAME)
     sig = signature(unicode_dir, cedict_path)
+    conn = _try_open(program_db or program_database(), sig)
+    if conn is not None:
+        return conn
+    cache_dir = cache_dir or app_paths.cache_dir()
+    db_path = os.path.join(cache_dir, DB_NAME)
     conn = _try_open(db_path, sig)
     if conn is None:
         build(db_path, unicode_dir, cedict_path, progress)

@@ -139,6 +139,74 @@ class CacheValidityTest(unittest.TestCase):
             unihan_data.open_database(self.folder, os.path.join(self.folder, "nowhere"), None)
 
 
+class ProgramCopyTest(CacheValidityTest):
+    """The read-only copy built with the program is used as it is when it passes
+    the cache's checks; when it is missing, out of date or damaged the user's
+    cache is built and used instead, and the program's copy is left alone."""
+
+    def setUp(self):
+        import tempfile
+        self.program = tempfile.mkdtemp(dir=os.environ["XDG_CACHE_HOME"])
+        self.cache = tempfile.mkdtemp(dir=os.environ["XDG_CACHE_HOME"])
+        source = os.path.join(support.cache_for("unihan"), unihan_data.DB_NAME)
+        with open(source, "rb") as src, open(self.db, "wb") as dst:
+            dst.write(src.read())
+        os.chmod(self.db, 0o444)
+        unihan_data.close()
+
+    @property
+    def db(self):
+        return os.path.join(self.program, unihan_data.DB_NAME)
+
+    def open(self):
+        built = []
+        conn = unihan_data.open_database(self.cache, None, None,
+                                         progress=lambda text, pct: built.append(pct),
+                                         program_db=self.db)
+        try:
+            count = conn.execute("SELECT COUNT(*) FROM library").fetchone()[0]
+            used = conn.execute("PRAGMA database_list").fetchone()[2]
+        finally:
+            conn.close()
+        return built, count, used
+
+    def test_current_cache_is_reused(self):
+        built, count, used = self.open()
+        self.assertEqual(built, [])
+        self.assertGreater(count, 6763)
+        self.assertEqual(os.path.realpath(used), os.path.realpath(self.db))
+        self.assertEqual(os.listdir(self.cache), [], "nothing is written for the user")
+
+    def test_bad_cache_is_rebuilt(self):
+        for how in ("missing", "garbage", "scribbled pages", "old schema"):
+            with self.subTest(how=how):
+                self.setUp()
+                if how == "missing":
+                    os.unlink(self.db)
+                else:
+                    os.chmod(self.db, 0o644)
+                    self.damage(how)
+                before = self.read_copy()
+                built, count, used = self.open()
+                self.assertEqual(built[-1:], [100], "the user's cache is not built")
+                self.assertGreater(count, 6763)
+                self.assertEqual(os.path.dirname(os.path.realpath(used)), os.path.realpath(self.cache))
+                self.assertEqual(before, self.read_copy(), "the program's copy is not touched")
+                built, _count, _used = self.open()
+                self.assertEqual(built, [], "the user's cache serves the next start")
+
+    def read_copy(self):
+        if not os.path.exists(self.db):
+            return None
+        with open(self.db, "rb") as fh:
+            return fh.read()
+
+    # The cache-folder cases of the base class do not apply to the program's copy.
+    test_leftovers_of_dead_builds_are_removed = None
+    test_missing_unicode_folder_is_reported = None
+    test_changed_source_file_makes_cache_stale = None
+
+
 class BuildTimeFigures(unittest.TestCase):
     def test_print_build_and_open_times(self):
         import tempfile
