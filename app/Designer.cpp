@@ -4,6 +4,7 @@
 #include "app/AppLog.h"
 #include "app/DataModule.h"
 #include "app/Glyphora.h"
+#include "app/ExportCommands.h"
 #include "app/HiddenForms.h"
 #include "browse/DictTree.h"
 #include "render/AACtrls/AALabel.h"
@@ -118,6 +119,7 @@ int RunDesigner(int argc, char** argv) {
     auto frmEpsPrint = std::make_unique<TfrmEpsPrint>();
     QCoreApplication::processEvents();
     auto frmEpsOutline = std::make_unique<TfrmEpsOutline>();
+    frmGlyphora->Exports().SetOutlineWindow(frmEpsOutline.get());
     QCoreApplication::processEvents();
     auto frmTextInsert = std::make_unique<TfrmTextInsert>(frmGlyphora.get());
 

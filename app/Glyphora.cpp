@@ -8,6 +8,7 @@
 #include "app/Eps3dCommand.h"
 #include "app/EffectToolbars.h"
 #include "app/SettingsPanel.h"
+#include "app/ExportCommands.h"
 #include "app/StartupProgress.h"
 #include "browse/DictTree.h"
 #include "render/AACtrls/AALabel.h"
@@ -105,6 +106,7 @@ void TfrmGlyphora::CreateComponents() {
     CreateMenus();
     CreateToolbars();
     CreatePanels();
+    FExports = new TExportCommands(*this);
 
     auto* Status = new QStatusBar(this);
     Status->setObjectName("StatusBar1");

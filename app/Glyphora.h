@@ -31,6 +31,7 @@ class TDictTreeModel;
 class TDictTreeView;
 class TDockPanel;
 class TEffectToolbars;
+class TExportCommands;
 class TInfoList;
 class TSettingsPanel;
 class TStartupProgress;
@@ -116,6 +117,8 @@ public:
     const QStringList& TempFiles() const { return FTempFiles; }
     const std::string& LastCommand() const { return FLastCommand; }
     QTimer* ClearMemTimer() const { return tmrClearMem; }
+    // Save BMP, Save As Png, Save As EPS(outline), Print and the clipboard copy with its triggers.
+    TExportCommands& Exports() const { return *FExports; }
 
     // Invoked once after the preview has first been painted (screenshots, start-up timing).
     std::function<void()> OnFirstPaint;
@@ -188,6 +191,7 @@ public:
 private:
     TDictTreeModel* FDictModel = nullptr;
     TAutoHideHost* FAutoHide = nullptr;
+    TExportCommands* FExports = nullptr;
     std::unique_ptr<TStartupProgress> FProgress;
     QStringList FTempFiles;
     std::string FLastCommand;

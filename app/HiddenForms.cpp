@@ -42,11 +42,6 @@ void TfrmEpsPrint::Button1Click() {
     PrintEps();
 }
 
-TfrmEpsOutline::TfrmEpsOutline(QWidget* Parent) : QWidget(Parent, Qt::Window) {
-    setObjectName("frmEpsOutline");
-    setWindowTitle("Save As EPS(outline)");
-}
-
 TfrmTextInsert::TfrmTextInsert(QWidget* Parent) : QDialog(Parent) {
     setObjectName("frmTextInsert");
     setWindowTitle("Insert Text");

@@ -1,6 +1,8 @@
 // The windows that live hidden from start-up to the end: the 3D EPS export window, the outline EPS
-// window and the Insert Text dialog. Their content arrives with their commands.
+// window (export/EpsOutlineForm.h) and the Insert Text dialog.
 #pragma once
+
+#include "export/EpsOutlineForm.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -34,12 +36,6 @@ private:
 
 // The window made at start-up, or none.
 extern TfrmEpsPrint* frmEpsPrint;
-
-class TfrmEpsOutline : public QWidget {
-    Q_OBJECT
-public:
-    explicit TfrmEpsOutline(QWidget* Parent = nullptr);
-};
 
 class TfrmTextInsert : public QDialog {
     Q_OBJECT

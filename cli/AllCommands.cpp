@@ -7,6 +7,7 @@ std::span<const TCommand> AllCommands() {
     static const TCommand Commands[] = {
         {"render", RunRenderCommand, PrintRenderHelp},
         {"eps-3d", RunEps3dCommand},
+        {"eps-outline", RunEpsOutlineCommand},
     };
     return Commands;
 }

@@ -12,3 +12,5 @@ void PrintRenderProperties();
 void PrintRenderHelp();
 // The text as projected 3D glyphs in an EPS file (loads EGL/OpenGL when run).
 int RunEps3dCommand(const std::vector<std::string>& Args);
+// The text's glyph outlines as line segments in an EPS file (no toolkit).
+int RunEpsOutlineCommand(const std::vector<std::string>& Args);

@@ -40,7 +40,6 @@
 namespace {
 constexpr double MaxEmPixels = 131072;  // far beyond any raster the image limits allow
 constexpr int ColumnWidth = 16384;      // stays inside FT_Span.x
-constexpr double ObliqueShear = 0.2126; // the slant FreeType itself uses for synthetic italics
 
 struct TFace {
     FT_Face Face = nullptr;
@@ -561,6 +560,32 @@ std::string TTextRasterizer::MatchedFileFor(const TFont& Font, char32_t C, int* 
     for (const auto& [Key, Face] : FImpl->Faces)
         if (Face.get() == F) return Key.first;
     return {};
+}
+
+bool TTextRasterizer::RawOutline(const TFont& Font, char32_t C, TRawOutline& Out) {
+    std::lock_guard<std::mutex> Guard(FImpl->Lock);
+    const TScaled S = FImpl->Scaled(Font);
+    TFace* F = FImpl->FaceFor(*S.R, C);
+    const FT_UInt Gid = FT_Get_Char_Index(F->Face, C);
+    if (!Gid) return false;
+    FT_Face Ft = F->Face;
+    if (FT_Load_Glyph(Ft, Gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) return false;
+    if (Ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    FT_Outline& O = Ft->glyph->outline;
+    if (S.R->SynthBold && O.n_points > 0) FT_Outline_Embolden(&O, FT_Pos(std::nearbyint(F->Upem / 24.0)));
+    Out.X.resize(std::size_t(O.n_points));
+    Out.Y.resize(std::size_t(O.n_points));
+    Out.OnCurve.resize(std::size_t(O.n_points));
+    for (int i = 0; i < O.n_points; ++i) {
+        Out.X[std::size_t(i)] = double(O.points[i].x);
+        Out.Y[std::size_t(i)] = double(O.points[i].y);
+        const int Tag = FT_CURVE_TAG(O.tags[i]);
+        Out.OnCurve[std::size_t(i)] = Tag == FT_CURVE_TAG_ON ? 1 : Tag == FT_CURVE_TAG_CUBIC ? 2 : 0;
+    }
+    Out.ContourEnds.assign(O.contours, O.contours + O.n_contours);
+    Out.Scale = S.Em / F->Upem;
+    Out.Oblique = S.R->SynthItalic;
+    return true;
 }
 
 std::unique_ptr<TPreparedRun> TTextRasterizer::Prepare(const TFont& Font, std::u16string_view Text,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TTextMetrics {
     int Ascent = 0, Descent = 0, Height = 0; // Height = Ascent + Descent (the cell)
@@ -44,6 +45,19 @@ public:
     // The same for one character, after the per-character fallback the drawing uses: the face that
     // has C, or the primary face when none has it.
     std::string MatchedFileFor(const TFont& Font, char32_t C, int* FaceIndex = nullptr);
+
+    // The unscaled, unhinted outline of character C in the face that draws it for Font (primary or
+    // per-character fallback), emboldened as the text is when bold is synthesised. False when no
+    // face has the character or its glyph is not an outline.
+    struct TRawOutline {
+        std::vector<double> X, Y;     // font units, y up
+        std::vector<char> OnCurve;    // per point: 1 on the curve, 0 quadratic control, 2 cubic control
+        std::vector<int> ContourEnds; // index of each contour's last point
+        double Scale = 1;             // pixels per font unit at Font's em
+        bool Oblique = false;         // synthetic italic: x += y * shear before scaling
+    };
+    bool RawOutline(const TFont& Font, char32_t C, TRawOutline& Out);
+    static constexpr double ObliqueShear = 0.2126; // the slant FreeType itself uses for synthetic italics
 
     virtual ~TTextRasterizer();
 
