@@ -156,10 +156,11 @@ TEST_F(Cli, FailuresExitWithOneAndOneLine) {
     EXPECT_NE(B.Err.find(Texture), std::string::npos) << B.Err;
     EXPECT_FALSE(fs::exists(Dir / "t.bmp"));
 
-    const TRun C = Run({"eps-outline", "福", "-o", (Dir / "f.eps").string()});
+    const std::string UnwritableEps = (Dir / "no-such-dir" / "f.eps").string();
+    const TRun C = Run({"eps-outline", "福", "-o", UnwritableEps});
     EXPECT_EQ(C.Status, 1);
     EXPECT_EQ(Lines(C.Err), 1) << C.Err;
-    EXPECT_NE(C.Err.find("eps-outline"), std::string::npos);
+    EXPECT_NE(C.Err.find(UnwritableEps), std::string::npos) << C.Err;
 
     // A transparent label keeps no buffer to write as BMP; its PNG is painted all the same.
     const TRun D = Run({"render", "A", "-o", (Dir / "t.bmp").string(), "--set", "Effect.Transparent=1"});
