@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -442,6 +443,37 @@ private slots:
         T->dxbStyle->setCurrentIndex(Before);
     }
 
+    void ComboDrawsAndMeasuresOnlyItsThumbnails() {
+        const TStyleComboDelegate& Delegate = *T->dxbStyle->Delegate();
+        const TStyleGallery& Gallery = *P->ievPreviewBox;
+        const int Last = Gallery.ImageCount() - 1;
+        for (int Index : {-1, 0, Last, Last + 1}) {
+            const bool Valid = Index >= 0 && Index <= Last;
+            int Height = 7;
+            Delegate.MeasureItem(Index, Height);
+            QCOMPARE(Height, Valid ? Gallery.Picture(Index).height() : 7);
+            QImage Canvas(120, 100, QImage::Format_RGB32);
+            Canvas.fill(QColor(128, 128, 128));
+            {
+                QPainter Painter(&Canvas);
+                Painter.setBrush(QColor(255, 0, 0));
+                Delegate.DrawItem(Painter, Index, QRect(10, 5, 90, 90));
+            }
+            if (!Valid) {
+                QImage Untouched(120, 100, QImage::Format_RGB32);
+                Untouched.fill(QColor(128, 128, 128));
+                QCOMPARE(Canvas, Untouched);
+                continue;
+            }
+            // Two one-pixel frames in the brush colour, the picture from the rectangle's corner inside.
+            QCOMPARE(Canvas.pixel(10, 5), qRgb(255, 0, 0));
+            QCOMPARE(Canvas.pixel(11, 6), qRgb(255, 0, 0));
+            QCOMPARE(Canvas.pixel(99, 94), qRgb(255, 0, 0));
+            QCOMPARE(Canvas.pixel(9, 4), qRgb(128, 128, 128));
+            QCOMPARE(Canvas.pixel(40, 50), Gallery.Picture(Index).pixel(30, 45));
+        }
+    }
+
     void GalleryClickRunsOneUpdateAndLeavesTheCombo() {
         QVERIFY(Reveal(P->ievPreviewBox));
         const int Combo = T->dxbStyle->currentIndex();
@@ -462,6 +494,14 @@ private slots:
         Gallery.SetSelectedIndex(Gallery.ImageCount()); // outside: no change
         QCOMPARE(Gallery.SelectedIndex(), 0);
         QCOMPARE(Calls(), QStringList());
+        // With nothing selected, an update selects the first thumbnail and asks for its font.
+        Gallery.SetSelectedIndex(1);
+        Gallery.clearSelection();
+        QCOMPARE(Gallery.SelectedIndex(), -1);
+        ResetCalls();
+        P->seSpray->setValue(P->seSpray->value() + 1);
+        QCOMPARE(Gallery.SelectedIndex(), 0);
+        QVERIFY2(Calls().contains("GetFontName(0)"), qPrintable(Calls().join(' ')));
     }
 
     void TexturePictureReachesThePreview() {
