@@ -10,7 +10,6 @@
 
 #include <QFileDialog>
 #include <exception>
-#include <memory>
 
 namespace {
 
@@ -31,13 +30,10 @@ void dxbrlrgbtnExportEPSClick(TfrmGlyphora& Form) {
     Dialog->setDefaultSuffix("eps");
     Dialog->setNameFilter("EPS (*.eps)");
     if (Dialog->exec() == QDialog::Accepted && !Dialog->selectedFiles().isEmpty()) {
-        // Tests and the designer normally have the window made at start-up; one made here otherwise.
-        static std::unique_ptr<TfrmEpsPrint> Own;
-        TfrmEpsPrint* Window = frmEpsPrint;
-        if (!Window) {
-            if (!Own) Own = std::make_unique<TfrmEpsPrint>();
-            Window = Own.get();
-        }
+        // The designer makes the export window at start-up; without one (a bare main window) one is
+        // made here, owned by the main window.
+        TfrmEpsPrint* Window = frmEpsPrint ? frmEpsPrint : Form.findChild<TfrmEpsPrint*>();
+        if (!Window) Window = new TfrmEpsPrint(&Form);
         TEpsPrintScene& Scene = Window->Viewer();
         try {
             Scene.SetSymbol(Form.Label()->Font(), Form.Label()->Caption());

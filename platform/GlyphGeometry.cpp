@@ -275,9 +275,13 @@ void CompileGlyphList(const TGlyphMesh& Mesh, unsigned List) {
         }
         glEnd();
     }
+    // Closed strips rather than GL_LINE_LOOP: Mesa 22's llvmpipe crashed capturing glyph outlines drawn
+    // as line loops from display lists in feedback mode; the strip draws the same segments.
     for (const auto& Loop : Mesh.Loops) {
-        glBegin(GL_LINE_LOOP);
+        if (Loop.empty()) continue;
+        glBegin(GL_LINE_STRIP);
         for (const auto& V : Loop) glVertex3f(V.X, V.Y, V.Z);
+        glVertex3f(Loop.front().X, Loop.front().Y, Loop.front().Z);
         glEnd();
     }
     glTranslatef(Mesh.Metrics.CellIncX, Mesh.Metrics.CellIncY, 0);

@@ -5,6 +5,7 @@
 #include "EpsTestSupport.h"
 #include "platform/Types.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -90,6 +91,24 @@ TEST_F(EpsExport, ExtrudedTextAddsWallsAndStillRenders) {
     EXPECT_GT(Deep.size(), Flat.size() + 50);
     const TGreyRaster R = RenderEps(Dir / "deep.eps");
     EXPECT_GT(R.Ink(262, 154, 338, 230), 1000);
+}
+
+TEST_F(EpsExport, OutlineTextIsWrittenAsSegments) {
+    TEpsPrintScene Scene;
+    Scene.Text.SetSolid(false);
+    const auto All = CrLfLines(Export(Scene, PreviewFont(), u"福", "lines.eps"));
+    ASSERT_GT(All.size(), 51u);
+    const std::vector<std::string> Lines(All.begin() + 51, All.end()); // after the prologue
+    const auto Segments = std::count_if(Lines.begin(), Lines.end(), [](const std::string& L) {
+        return L.size() > 2 && L.compare(L.size() - 2, 2, " S") == 0;
+    });
+    const auto Triangles = std::count_if(Lines.begin(), Lines.end(), [](const std::string& L) {
+        return L.size() > 2 && L.compare(L.size() - 2, 2, " T") == 0;
+    });
+    EXPECT_GT(Segments, 50);
+    EXPECT_EQ(Triangles, 0);
+    const TGreyRaster R = RenderEps(Dir / "lines.eps");
+    EXPECT_GT(R.Ink(262, 154, 338, 230), 200);
 }
 
 TEST_F(EpsExport, UnwritableFileFailsAndLeavesNothing) {
