@@ -62,7 +62,7 @@ void InitEpsHeader(std::vector<std::string>& Lines, const TRect& R) {
                                "%% Flat-shaded triangle - x3 y3 x2 y2 x1 y1 r g b T",
                                "/T { C newpath moveto lineto lineto closepath fill } bind def",
                                "% The gouraudtriangle PostScript fragement below is free",
-                               "% (not needed here: the glyph outlines are drawn with S alone)"});
+                               "% (written for this program; outline documents draw with S alone)"});
 }
 
 std::vector<std::string> OutlineEpsLines(TGlyphList& Glyphs, const TRect& R, const TRect& PaintBounds,

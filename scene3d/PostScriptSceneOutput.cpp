@@ -4,6 +4,7 @@
 // colour otherwise. Colours reach the file with two decimals, so the recursion always ends.
 #include "scene3d/PostScriptSceneOutput.h"
 
+#include "export/OutlineEps.h"
 #include "platform/AtomicFile.h"
 #include "scene3d/PsFormat.h"
 
@@ -63,29 +64,9 @@ long long RoundHalfEven(double V) {
 } // namespace
 
 void TPostScriptScenePrintOutput::AddPrologue(const TPsViewport& Vp) {
-    const std::string Box = FormatD(RoundHalfEven(Vp.X)) + ' ' + FormatD(RoundHalfEven(Vp.Y)) + ' ' +
-                            FormatD(RoundHalfEven(Vp.Width)) + ' ' + FormatD(RoundHalfEven(Vp.Height));
-    FLines = {"%!PS-Adobe-2.0 EPSF-2.0",
-              "%%BoundingBox: " + Box,
-              "%%EndComments",
-              "",
-              "gsave",
-              "",
-              "/threshold " + FormatF(0.05) + " def",
-              "",
-              "%% RGB color command - r g b C",
-              "/C { setrgbcolor } bind def",
-              "",
-              "%% Point - x_center y_center PointSize/2 0 360 r g b P",
-              "/P { C arc fill } bind def",
-              "",
-              "%% Segment - x2 y2 x1 y1 r g b S",
-              "/S { C moveto lineto stroke } bind def",
-              "",
-              "%% Flat-shaded triangle - x3 y3 x2 y2 x1 y1 r g b T",
-              "/T { C newpath moveto lineto lineto closepath fill } bind def",
-              "% The gouraudtriangle PostScript fragement below is free",
-              "% (written for this program; use it as you like)"};
+    // The first 21 lines are the outline documents' own prologue, with the viewport as the box.
+    InitEpsHeader(FLines, TRect{int(RoundHalfEven(Vp.X)), int(RoundHalfEven(Vp.Y)), int(RoundHalfEven(Vp.Width)),
+                                int(RoundHalfEven(Vp.Height))});
     FLines.insert(FLines.end(), std::begin(GouraudProcedures), std::end(GouraudProcedures));
     FLines.push_back("");
     FLines.push_back(FormatF(0.5) + " setlinewidth");
