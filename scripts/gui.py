@@ -136,17 +136,30 @@ def SaveCurrentEffectAsDefaultEffect():
         _default_effect.update(labelstate.snapshot_effect(label))
 
 
+def _show_label_in_controls():
+    # The label changed behind the settings panel: without this the panel and
+    # the toolbar would show the old values and the next change of any control
+    # would write them back over the preview.
+    form, label = _form(), _label()
+    if form is not None and label is not None:
+        panel.show_label(form, label, FontManager)
+
+
 def ApplyDefaultEffect():
     label = _label()
     if label is not None and _default_effect:
         labelstate.apply_state(label, _default_effect)
+        _show_label_in_controls()
 
 
 def LoadSymFile(path):
     label = _label()
     if label is None:
         return False
-    return symdoc.load(path, label)
+    loaded = symdoc.load(path, label)
+    if loaded:
+        _show_label_in_controls()
+    return loaded
 
 
 def SaveSymFile(path, caption):

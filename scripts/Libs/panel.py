@@ -193,8 +193,43 @@ def _apply_texture(form, label):
     return 1
 
 
+# Set while show_label() brings the panel back in step with the label: the
+# panel's change events ask for UpdateControl at each control it sets, and
+# applying the half-refreshed panel then would undo what the label shows.
+_showing = [False]
+
+
+def show_label(form, label, font_manager):
+    """After the label changed behind the panel (a document was opened, the
+    default effect was put back): the panel, the style gallery and combo and
+    the toolbar show the label again. Returns the number of controls set."""
+    if _showing[0]:
+        return 0
+    _showing[0] = True
+    try:
+        count = refresh_control(form, label)
+        try:
+            face = labelstate.get_path(label, "Font.Name")
+            index = font_manager.IndexOf(face)
+        except Exception:
+            face, index = "", -1
+        if index >= 0:
+            for name, prop in (("ievPreviewBox", "SelectedIndex"), ("dxbStyle", "ItemIndex")):
+                control = _control(form, name)
+                if control is not None:
+                    count += _write(control, prop, index)
+            edit = _control(form, "edFontName")
+            if edit is not None:
+                _write(edit, "Text", face)
+    finally:
+        _showing[0] = False
+    return count + sync_panel_to_toolbar(form)
+
+
 def update_control(form, label):
     """Label <- panel and edFontName. Returns the number of properties applied."""
+    if _showing[0]:
+        return 0
     count = _apply_texture(form, label)
     edit = _control(form, "edFontName")
     if edit is not None:

@@ -443,6 +443,43 @@ private slots:
         T->dxbStyle->setCurrentIndex(Before);
     }
 
+    // A document or the default effect changes the preview behind the panel: afterwards the panel,
+    // the styles and the toolbar show the preview, and the next change of a control keeps it.
+    void ControlsFollowAnOpenedDocumentAndTheDefaultEffect() {
+        const QString Doc = FFolder.path() + "/look.sym";
+        P->seAngle->setValue(30);
+        T->dxbStyle->setCurrentIndex(1);
+        P->seShadowBlur->setValue(25);
+        QCOMPARE(Host().Call(sfSaveSymFile, {Doc.toStdString(), std::string("look")}).ToBool(), true);
+        const QString SavedFace = TextProp("Font.Name");
+
+        P->seAngle->setValue(-90);
+        T->dxbStyle->setCurrentIndex(0);
+        P->seShadowBlur->setValue(70);
+        QVERIFY(TextProp("Font.Name") != SavedFace);
+        QCOMPARE(Host().Call(sfLoadSymFile, {Doc.toStdString()}).ToBool(), true);
+        QCOMPARE(IntProp("Effect.FontEffect.Angle"), 30);
+        QCOMPARE(TextProp("Font.Name"), SavedFace);
+        QCOMPARE(P->seAngle->value(), 30);
+        QCOMPARE(T->dxbOtherAngle->value(), 30);
+        QCOMPARE(P->seShadowBlur->value(), 25);
+        QCOMPARE(T->dxbBlur->value(), 25);
+        QCOMPARE(P->ievPreviewBox->SelectedIndex(), 1);
+        QCOMPARE(T->dxbStyle->currentIndex(), 1);
+        P->seSpray->setValue(P->seSpray->value() + 1); // any later change keeps the document's look
+        QCOMPARE(IntProp("Effect.FontEffect.Angle"), 30);
+        QCOMPARE(IntProp("Effect.FontEffect.Shadow.Blur"), 25);
+        QCOMPARE(TextProp("Font.Name"), SavedFace);
+
+        Host().Call(sfApplyDefaultEffect);
+        QCOMPARE(IntProp("Effect.FontEffect.Angle"), 0);
+        QCOMPARE(P->seAngle->value(), 0);
+        QCOMPARE(T->dxbOtherAngle->value(), 0);
+        QCOMPARE(P->seShadowBlur->value(), int(IntProp("Effect.FontEffect.Shadow.Blur")));
+        P->seSpray->setValue(P->seSpray->value() + 1);
+        QCOMPARE(IntProp("Effect.FontEffect.Angle"), 0);
+    }
+
     void ComboDrawsAndMeasuresOnlyItsThumbnails() {
         const TStyleComboDelegate& Delegate = *T->dxbStyle->Delegate();
         const TStyleGallery& Gallery = *P->ievPreviewBox;

@@ -136,6 +136,36 @@ class PanelToolbarCopyTest(unittest.TestCase):
         self.assertEqual((form.dxbBlur.Value, form.dxbSize.Value), (100, 50))
 
 
+class ShowLabelTest(unittest.TestCase):
+    class Fonts(object):
+        def IndexOf(self, face):
+            return ["A Face", "B Face"].index(face) if face in ("A Face", "B Face") else -1
+
+    def test_panel_and_toolbar_show_the_label_and_updates_meanwhile_change_nothing(self):
+        form = _form()
+        label = form.AALabel1
+        label.Effect.FontEffect.Angle = 45
+        label.Effect.FontEffect.Shadow.Blur = 12
+        label.Font.Name = "B Face"
+        form._props["ievPreviewBox"] = hostmodel.TProps({"SelectedIndex": 0})
+        before = labelstate.snapshot_effect(label)
+
+        # the host answers every panel change with an update
+        def answer(_name, _value):
+            panel.update_control(form, label)
+        for name in ("seAngle", "seShadowBlur", "cbShadow", "seFontSize"):
+            object.__setattr__(getattr(form, name), "_on_write", answer)
+        panel.show_label(form, label, self.Fonts())
+        self.assertEqual(labelstate.snapshot_effect(label), before)
+        self.assertEqual((form.seAngle.Value, form.seShadowBlur.Value), (45, 12))
+        self.assertEqual((form.dxbOtherAngle.Value, form.dxbBlur.Value), (45, 12))
+        self.assertEqual(form.ievPreviewBox.SelectedIndex, 1)
+        self.assertEqual(form.edFontName.Text, "B Face")
+        # afterwards updates apply the panel again
+        form.seAngle.Value = 50
+        self.assertEqual(label.Effect.FontEffect.Angle, 50)
+
+
 class TexturePictureTest(unittest.TestCase):
     def setUp(self):
         self.form = _form()
