@@ -5,6 +5,8 @@
 #include "app/AppLog.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -36,8 +38,17 @@ bool IsPrivateFolder(const QByteArray& Path) {
 }
 } // namespace
 
+#ifndef GLYPHORA_WEBSITE
+#define GLYPHORA_WEBSITE "https://glyphora.example.org/"
+#endif
+
 TDataModule1::TDataModule1(QObject* Parent) : QObject(Parent) {
     setObjectName("DataModule1");
+    FWebSite = qEnvironmentVariable("GLYPHORA_WEBSITE", QStringLiteral(GLYPHORA_WEBSITE));
+}
+
+void TDataModule1::OpenWebSite() const {
+    QDesktopServices::openUrl(QUrl::fromUserInput(FWebSite));
 }
 
 TDataModule1::~TDataModule1() {

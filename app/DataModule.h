@@ -1,5 +1,5 @@
-// TDataModule1: what the whole application shares: the single-instance guard, the skin and the keys
-// of the script files.
+// TDataModule1: what the whole application shares: the single-instance guard, the skin, the keys
+// of the script files and the vendor's web-site address.
 #pragma once
 
 #include "scripting/ScriptLoader.h"
@@ -29,6 +29,11 @@ public:
     const TScriptSettings& ScriptSettings() const { return FScriptSettings; }
     const std::string& ScriptKey() const { return FScriptSettings.ScriptKey; }
 
+    // The vendor's web site: the build's GLYPHORA_WEBSITE, or the environment's GLYPHORA_WEBSITE.
+    const QString& WebSiteAddress() const { return FWebSite; }
+    // Asks the desktop to open the web site; the outcome is not reported (there may be no browser).
+    void OpenWebSite() const;
+
     // The skin: one light theme for every window of the program.
     void ApplySkin();
     // Re-applies the skin to one window (after its layout changed).
@@ -45,5 +50,6 @@ private:
 
     std::unique_ptr<QLocalServer> FServer;
     TScriptSettings FScriptSettings;
+    QString FWebSite;
     QColor FButtonFace{0xEF, 0xF1, 0xF4};
 };

@@ -10,7 +10,10 @@
 #include "app/SettingsPanel.h"
 #include "app/ExportCommands.h"
 #include "app/StartupProgress.h"
+#include "app/DocumentCommands.h"
 #include "browse/DictTree.h"
+#include "browse/VendorTree.h"
+#include "browse/TranslatePanel.h"
 #include "render/AACtrls/AALabel.h"
 #include "render/AACtrls/PreviewSettings.h"
 
@@ -78,6 +81,7 @@ TfrmGlyphora::~TfrmGlyphora() {
             qCWarning(lcApp) << "shutdown clean-up:" << E.what();
         }
     }
+    ReleaseBrowseScripts();
     PinyinModule.Reset();
     FSymbolTreeModule.Reset();
     if (FHost) FHost->Finalize();
@@ -107,6 +111,8 @@ void TfrmGlyphora::CreateComponents() {
     CreateToolbars();
     CreatePanels();
     FExports = new TExportCommands(*this);
+
+    FDocuments = new TDocumentCommands(*this, FDataModule);
 
     auto* Status = new QStatusBar(this);
     Status->setObjectName("StatusBar1");
@@ -246,14 +252,9 @@ void TfrmGlyphora::CreateToolbars() {
 }
 
 QWidget* TfrmGlyphora::CreateDictionaryPage() {
-    auto* Page = new QWidget;
-    Page->setObjectName("dpDictionaryClient");
-    auto* Layout = new QVBoxLayout(Page);
-    laDictResult = new QLabel(Page);
-    laDictResult->setObjectName("laDictResult");
-    Layout->addWidget(laDictResult);
-    Layout->addStretch(1);
-    return Page;
+    FTranslatePanel = new TTranslatePanel;
+    laDictResult = FTranslatePanel->laDictResult;
+    return FTranslatePanel;
 }
 
 void TfrmGlyphora::CreateConsole(QTabWidget* Container) {
@@ -305,9 +306,7 @@ void TfrmGlyphora::CreatePanels() {
     dpDictionary = new TDockPanel("dpDictionary", "Translation", Qt::LeftDockWidgetArea, 184,
                                   CreateDictionaryPage(), *FAutoHide);
 
-    vtSC = new QTreeView;
-    vtSC->setObjectName("vtSC");
-    vtSC->setHeaderHidden(true);
+    vtSC = static_cast<QTreeView*>(CreateVendorTree());
     dxDockPanel2 = new TDockPanel("dxDockPanel2", "Symbols From Our Website", Qt::LeftDockWidgetArea, 185,
                                   vtSC, *FAutoHide);
 
@@ -340,6 +339,7 @@ void TfrmGlyphora::CreatePanels() {
     connect(dpSettings, &TDockPanel::PanelVisibleChanged, dxBarSettings, &QAction::setChecked);
     connect(dpSymbolLibrary, &TDockPanel::PanelVisibleChanged, dxBarShowSymbolLibrary, &QAction::setChecked);
     connect(dpDictionary, &TDockPanel::PanelVisibleChanged, dxBarShowDictionary, &QAction::setChecked);
+    ConnectBrowsePanels();
 }
 
 void TfrmGlyphora::ChangeMainText(const std::u16string& Text) {

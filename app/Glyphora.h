@@ -32,6 +32,9 @@ class TDictTreeView;
 class TDockPanel;
 class TEffectToolbars;
 class TExportCommands;
+class TDocumentCommands;
+class TTranslatePanel;
+class TVendorTreeModel;
 class TInfoList;
 class TSettingsPanel;
 class TStartupProgress;
@@ -104,6 +107,15 @@ public:
     void NodeMoveUp() override;
     void ShowProgress(const QString& Text, int Percent) override;
 
+    // The browsing panels' hooks (GlyphoraBrowse.cpp). set_pinyin fills lvInfo with the pinyin of the
+    // preview's caption; AdvanceTranslate asks the scripts for the best translation of Word.
+    void set_pinyin();
+    QString AdvanceTranslate(const QString& Word);
+    void DoTranslate();
+    TTranslatePanel* TranslatePanel() const { return FTranslatePanel; }
+    TVendorTreeModel* VendorModel() const { return FVendorModel; }
+    TDocumentCommands* Documents() const { return FDocuments; }
+
     // Shows an error the way the running program reports one (message box, or stderr without dialogs).
     void ReportError(const QString& Message);
 
@@ -141,6 +153,9 @@ private:
     void CreatePreview();
     void CreateConsole(QTabWidget* Container);
     QWidget* CreateDictionaryPage();
+    QWidget* CreateVendorTree();
+    void ConnectBrowsePanels();
+    void ReleaseBrowseScripts();
 
     void PyAfterInit();
     void RunStartupScripts();
@@ -190,6 +205,9 @@ public:
 
 private:
     TDictTreeModel* FDictModel = nullptr;
+    TTranslatePanel* FTranslatePanel = nullptr;
+    TVendorTreeModel* FVendorModel = nullptr;
+    TDocumentCommands* FDocuments = nullptr;
     TAutoHideHost* FAutoHide = nullptr;
     TExportCommands* FExports = nullptr;
     std::unique_ptr<TStartupProgress> FProgress;

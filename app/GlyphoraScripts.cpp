@@ -10,6 +10,7 @@
 #include "app/StyleGallery.h"
 #include "app/UpdatingScope.h"
 #include "browse/DictTree.h"
+#include "browse/VendorTree.h"
 #include "render/AACtrls/AALabel.h"
 
 #include <QApplication>
@@ -103,6 +104,7 @@ void TfrmGlyphora::FormCreate() {
     QCoreApplication::processEvents();
     TrimWorkingSet();
     QCoreApplication::processEvents();
+    FVendorModel->SetModule(FSymbolTreeModule);
 }
 
 void TfrmGlyphora::FormDestroy() {

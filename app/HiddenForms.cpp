@@ -3,8 +3,12 @@
 
 #include "scene3d/EpsPrint.h"
 
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QVBoxLayout>
 
 TfrmEpsPrint* frmEpsPrint = nullptr;
 
@@ -44,6 +48,56 @@ void TfrmEpsPrint::Button1Click() {
 
 TfrmTextInsert::TfrmTextInsert(QWidget* Parent) : QDialog(Parent) {
     setObjectName("frmTextInsert");
-    setWindowTitle("Insert Text");
+    setWindowTitle("Text Insert");
     setModal(true);
+    resize(441, 133);
+    auto* Layout = new QVBoxLayout(this);
+    TntEdit1 = new QLineEdit(this);
+    TntEdit1->setObjectName("TntEdit1");
+    TntEdit1->setMinimumWidth(377);
+    TntEdit1->installEventFilter(this);
+    QFont Big = TntEdit1->font();
+    Big.setPixelSize(20);
+    TntEdit1->setFont(Big);
+    Button1 = new QPushButton("OK", this);
+    Button1->setObjectName("Button1");
+    Button2 = new QPushButton("Cancel", this);
+    Button2->setObjectName("Button2");
+    // The dialog's own Enter handling would press a default button even with an empty text.
+    for (QPushButton* B : {Button1, Button2}) {
+        B->setAutoDefault(false);
+        B->setDefault(false);
+    }
+    auto* Buttons = new QHBoxLayout;
+    Buttons->addStretch(1);
+    Buttons->addWidget(Button1);
+    Buttons->addWidget(Button2);
+    Layout->addWidget(TntEdit1);
+    Layout->addLayout(Buttons);
+    connect(Button1, &QPushButton::clicked, this, &TfrmTextInsert::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TfrmTextInsert::Button2Click);
+    FormCreate();
+}
+
+void TfrmTextInsert::FormCreate() {
+    TntEdit1->clear();
+}
+
+void TfrmTextInsert::Button1Click() {
+    if (!TntEdit1->text().isEmpty()) accept();
+}
+
+void TfrmTextInsert::Button2Click() {
+    reject();
+}
+
+bool TfrmTextInsert::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == TntEdit1 && Event->type() == QEvent::KeyPress) {
+        const int Key = static_cast<QKeyEvent*>(Event)->key();
+        if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+            Button1Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
 }

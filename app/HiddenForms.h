@@ -37,8 +37,25 @@ private:
 // The window made at start-up, or none.
 extern TfrmEpsPrint* frmEpsPrint;
 
+class QLineEdit;
+class QPushButton;
+
+// "Text Insert": one line of text for the preview. Created once; later showings keep the last text.
 class TfrmTextInsert : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmTextInsert(QWidget* Parent = nullptr);
+
+    QLineEdit* TntEdit1 = nullptr;
+    QPushButton* Button1 = nullptr; // "OK": closes with the OK result, only with a text
+    QPushButton* Button2 = nullptr; // "Cancel"
+
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void FormCreate();
 };

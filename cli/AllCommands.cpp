@@ -5,9 +5,10 @@
 
 std::span<const TCommand> AllCommands() {
     static const TCommand Commands[] = {
-        {"render", RunRenderCommand, PrintRenderHelp},
+        {"render", RunRenderDocCommand, PrintRenderHelp},
         {"eps-3d", RunEps3dCommand},
         {"eps-outline", RunEpsOutlineCommand},
+        {"translate", RunTranslateCommand},
     };
     return Commands;
 }

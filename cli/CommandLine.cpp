@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr const char* UsageLine = "usage: glyphora [render TEXT -o FILE [options] | --help | --version]";
+constexpr const char* UsageLine =
+    "usage: glyphora [render TEXT -o FILE [options] | render --doc FILE.sym -o FILE | translate WORD | --help |"
+    " --version]";
 
 void PrintHelp(std::span<const TCommand> Commands) {
     std::printf("glyphora %s - symbol art designer\n\n", GLYPHORA_VERSION);
@@ -27,6 +29,10 @@ void PrintHelp(std::span<const TCommand> Commands) {
         "  glyphora render TEXT -o FILE [options]   render TEXT with its effects into FILE\n"
         "                                           FILE.bmp: the label's picture as a 24-bit BMP\n"
         "                                           FILE.png: the picture with pure white transparent\n"
+        "  glyphora render --doc FILE.sym -o FILE   a design saved by the designer, as its window shows it\n"
+        "  glyphora translate WORD                  the symbols for an English word, one a line:\n"
+        "                                           Chinese, pinyin with tone marks, meaning (tab-separated);\n"
+        "                                           exit status 1 when nothing is found\n"
         "  glyphora eps-outline TEXT -o FILE [--font NAME] [--precision N]\n"
         "                                           TEXT's glyph outlines as EPS line segments; the font\n"
         "                                           defaults to \"\u5b8b\u4f53\" (Song), the precision\n"
@@ -38,6 +44,8 @@ void PrintHelp(std::span<const TCommand> Commands) {
         "  glyphora --help | --version\n\n"
         "render options:\n"
         "  -o, --output FILE   the picture to write (.bmp or .png); written whole or not at all\n"
+        "  --doc FILE.sym      take text, font and effects from a saved design (the options below\n"
+        "                      still apply after it)\n"
         "  --font NAME         font face (default \"MS Sans Serif\")\n"
         "  --size PX           character height in pixels (default 133)\n"
         "  --color C           text colour (default clWindowText)\n"

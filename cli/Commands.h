@@ -7,6 +7,12 @@
 #include <vector>
 
 int RunRenderCommand(const std::vector<std::string>& Args);
+// The same with --doc FILE.sym: the saved design is read by the application scripts (the interpreter
+// is loaded for it). RunRenderCommand refuses --doc, so that the render module stays without one.
+int RunRenderDocCommand(const std::vector<std::string>& Args);
+class TAALabel;
+using TDocumentLoader = void (*)(TAALabel& Label, const std::string& Path);
+int RunRenderCommandWith(const std::vector<std::string>& Args, TDocumentLoader LoadDocument);
 void PrintRenderProperties();
 // The help lines of the render command that come from its property table.
 void PrintRenderHelp();
@@ -14,3 +20,10 @@ void PrintRenderHelp();
 int RunEps3dCommand(const std::vector<std::string>& Args);
 // The text's glyph outlines as line segments in an EPS file (no toolkit).
 int RunEpsOutlineCommand(const std::vector<std::string>& Args);
+
+// translate WORD: one result a line (Chinese, pinyin, meaning); exit 1 when nothing is found.
+int RunTranslateCommand(const std::vector<std::string>& Args);
+
+// Puts the design saved in the ".sym" file Path onto Label as the designer would show it. Throws
+// with the scripts' reason when the file is not a document they can read.
+void LoadSymDocument(TAALabel& Label, const std::string& Path);

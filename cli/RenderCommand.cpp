@@ -29,6 +29,7 @@ struct TSetting {
 struct TRenderOptions {
     std::string Text;
     std::string Output;
+    std::string Document; // --doc: a saved design instead of TEXT
     std::optional<std::string> FontName;
     std::optional<int> Size;
     std::optional<std::string> Color;
@@ -74,6 +75,8 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
             HaveText = true;
         } else if (Name == "-o" || Name == "--output")
             O.Output = R.Take();
+        else if (Name == "--doc")
+            O.Document = R.Take();
         else if (Name == "--font")
             O.FontName = R.Take();
         else if (Name == "--size")
@@ -99,8 +102,12 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
         } else
             R.Unknown();
     }
-    if (!HaveText) throw EUsage("render needs the TEXT to draw");
-    if (O.Text.empty()) throw EUsage("TEXT is empty");
+    if (!O.Document.empty()) {
+        if (HaveText) throw EUsage("render --doc takes its text from the document, not '" + O.Text + "'");
+    } else {
+        if (!HaveText) throw EUsage("render needs the TEXT to draw (or --doc FILE.sym)");
+        if (O.Text.empty()) throw EUsage("TEXT is empty");
+    }
     if (O.Output.empty()) throw EUsage("render needs an output file: -o FILE.bmp or -o FILE.png");
     if (!EndsWithNoCase(O.Output, ".bmp") && !EndsWithNoCase(O.Output, ".png"))
         throw EUsage("the output file must end in .bmp or .png, not '" + O.Output + "'");
@@ -110,7 +117,7 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
 // Qt's own diagnostics would break the one-line contract of stderr.
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-int Render(const TRenderOptions& O) {
+int Render(const TRenderOptions& O, TDocumentLoader LoadDocument) {
     // The label is a widget; a headless run needs an application object but never a display. It is
     // never deleted: the launcher ends the process right after the job, and tearing the toolkit
     // down first would only cost time.
@@ -124,7 +131,12 @@ int Render(const TRenderOptions& O) {
     }
     TAALabel Label;
     ApplyPreviewFormSettings(Label);
-    Label.SetCaption(Utf8ToUtf16(O.Text));
+    if (O.Document.empty())
+        Label.SetCaption(Utf8ToUtf16(O.Text));
+    else if (LoadDocument)
+        LoadDocument(Label, O.Document);
+    else
+        throw EGlyphora("render --doc is not available in this build (it needs the application scripts)");
     try {
         if (O.FontName) SetLabelPropertyFromText(Label, "Font.Name", *O.FontName);
         if (O.Size) SetLabelProperty(Label, "Font.Height", std::int64_t(-*O.Size));
@@ -158,7 +170,11 @@ int Render(const TRenderOptions& O) {
 
 } // namespace
 
-int RunRenderCommand(const std::vector<std::string>& Args) { return Render(ParseRender(Args)); }
+int RunRenderCommand(const std::vector<std::string>& Args) { return Render(ParseRender(Args), nullptr); }
+
+int RunRenderCommandWith(const std::vector<std::string>& Args, TDocumentLoader LoadDocument) {
+    return Render(ParseRender(Args), LoadDocument);
+}
 
 void PrintRenderHelp() {
     std::printf("\nproperties (PATH for --set):\n");

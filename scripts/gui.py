@@ -166,6 +166,11 @@ def SaveSymFile(path, caption):
     return symdoc.save(path, _label(), caption)
 
 
+def LastDocumentError():
+    """Why the last LoadSymFile refused its file ("" when it loaded)."""
+    return symdoc.last_error
+
+
 def ExtractFilename(path):
     return symdoc.extract_filename(path)
 

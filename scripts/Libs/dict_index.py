@@ -1,9 +1,15 @@
 """The English -> Chinese lookup index inside the data cache.
 
-Every English gloss of a word (CC-CEDICT definitions, or Unihan's kDefinition
-when CC-CEDICT is not available) becomes one row holding its normalised text and
-what the ranking needs to know about the word: its length, how rare its
-characters are (GB2312 level) and how often they are used.
+Every English gloss of a word becomes one row holding its normalised text, its
+source and what the ranking needs to know about the word: its length, how rare
+its characters are (GB2312 level) and how often they are used. CC-CEDICT
+definitions are the main source (src 0); Unihan's kDefinition of single
+characters is kept beside them (src 1) and answers only words CC-CEDICT does
+not know. Without CC-CEDICT, Unihan is the only source.
+
+Each English word of a gloss is listed in the token table, so that a lookup
+reads the few glosses holding the asked word instead of scanning them all. The
+meaning table keeps a short readable definition per Chinese word.
 """
 
 import re
@@ -110,6 +116,10 @@ def word_weights(word, chars):
     return rarity, pinlu or 0, kfreq
 
 
+SRC_MAIN = 0
+SRC_FALLBACK = 1
+MEANING_GLOSSES = 4
+
 SCHEMA = """
 CREATE TABLE gloss (
   id INTEGER PRIMARY KEY,
@@ -119,27 +129,58 @@ CREATE TABLE gloss (
   len INTEGER NOT NULL,
   rarity INTEGER NOT NULL,
   pinlu INTEGER NOT NULL,
-  kfreq INTEGER NOT NULL
+  kfreq INTEGER NOT NULL,
+  src INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE token (tok TEXT NOT NULL, gloss INTEGER NOT NULL, PRIMARY KEY (tok, gloss)) WITHOUT ROWID;
+CREATE TABLE meaning (word TEXT PRIMARY KEY, src INTEGER NOT NULL, text TEXT NOT NULL) WITHOUT ROWID;
 """
 
 
-def build(conn, entries, chars):
-    """Fill the gloss tables. ENTRIES yields (word, [glosses]); CHARS as in word_weights.
+def readable_glosses(glosses):
+    """The glosses worth showing as a meaning: references and remarks left out."""
+    out = []
+    for gloss in glosses:
+        low = gloss.lower().strip()
+        if not low or low.startswith(_SKIP_PREFIXES) or low.startswith("cl:") or low in out:
+            continue
+        out.append(gloss.strip())
+    return out
 
-    """
+
+def build(conn, entries, chars, fallback=()):
+    """Fill the gloss tables. ENTRIES yields (word, [glosses]) of the main
+    source, FALLBACK the same for the source asked only when the main one has
+    nothing; CHARS as in word_weights."""
     conn.executescript(SCHEMA)
     rows = []
+    tokens = []
+    meanings = {}
     weights = {}
-    for word, glosses in entries:
-        w = weights.get(word)
-        if w is None:
-            w = weights[word] = word_weights(word, chars)
-        pos = 0
-        for gloss in glosses:
-            for term in gloss_terms(gloss):
-                rows.append((word, pos, term, len(word), w[0], w[1], w[2]))
-                pos += 1
+    for src, source in ((SRC_MAIN, entries), (SRC_FALLBACK, fallback)):
+        for word, glosses in source:
+            w = weights.get(word)
+            if w is None:
+                w = weights[word] = word_weights(word, chars)
+            pos = 0
+            for gloss in glosses:
+                for term in gloss_terms(gloss):
+                    gid = len(rows) + 1
+                    rows.append((gid, word, pos, term, len(word), w[0], w[1], w[2], src))
+                    tokens.extend((tok, gid) for tok in set(term.split()))
+                    pos += 1
+            shown = readable_glosses(glosses)
+            if shown:
+                old = meanings.get((word, src))
+                meanings[(word, src)] = (old or []) + [g for g in shown if g not in (old or [])]
     conn.executemany(
-        "INSERT INTO gloss (word, pos, norm, len, rarity, pinlu, kfreq) VALUES (?,?,?,?,?,?,?)", rows)
+        "INSERT INTO gloss (id, word, pos, norm, len, rarity, pinlu, kfreq, src)"
+        " VALUES (?,?,?,?,?,?,?,?,?)", rows)
+    conn.executemany("INSERT OR IGNORE INTO token VALUES (?,?)", tokens)
+    best = {}
+    for (word, src), shown in meanings.items():
+        if word not in best or src < best[word][0]:
+            best[word] = (src, "; ".join(shown[:MEANING_GLOSSES]))
+    conn.executemany("INSERT INTO meaning VALUES (?,?,?)",
+                     ((w, src, text) for w, (src, text) in best.items()))
     conn.execute("CREATE INDEX gloss_norm ON gloss (norm)")

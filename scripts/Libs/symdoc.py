@@ -26,6 +26,9 @@ MAX_CAPTION = 4096
 
 _integrity = symdigest
 
+# Why the last load() refused its document ("" after a load that worked).
+last_error = ""
+
 
 def set_integrity(provider):
     """Use PROVIDER's seal()/verify() for documents (the crypto start-up script's)."""
@@ -132,11 +135,18 @@ def save(path, label, caption=None):
 def load(path, label):
     """Read PATH and show it on LABEL; False (with the label unchanged) when the
     file cannot be read or is not a valid document."""
+    global last_error
+    last_error = ""
     try:
         with open(_text(path), "rb") as fh:
             data = fh.read(MAX_BYTES + 1)
         caption, state = parse(data)
-    except (OSError, EBadDocument) as exc:
+    except OSError as exc:
+        last_error = exc.strerror or str(exc)
+        print("Cannot open %s: %s" % (_text(path), exc))
+        return False
+    except EBadDocument as exc:
+        last_error = str(exc)
         print("Cannot open %s: %s" % (_text(path), exc))
         return False
     before = labelstate.read_state(label, list(state))
@@ -155,6 +165,7 @@ def load(path, label):
                 labelstate.set_if_changed(label, "Caption", before_caption)
         except Exception:
             pass
+        last_error = "the document could not be shown: %s" % exc
         print("Cannot show %s: %s" % (_text(path), exc))
         return False
     return True

@@ -25,7 +25,7 @@ import cedict
 import dict_index
 import symbol_library
 
-SCHEMA_VERSION = 5
+SCHEMA_VERSION = 6
 DB_NAME = "chardata.sqlite3"
 
 UNIHAN_FILES = {
@@ -287,15 +287,17 @@ def build(db_path, unicode_dir, cedict_path, progress=None):
             conn.executemany("INSERT INTO library (ord, level, caption, symbol, pinyin, meaning)"
                              " VALUES (?,?,?,?,?,?)",
                              ((i,) + r for i, r in enumerate(library)))
+            unihan_entries = ((chr(cp), dict_index.unihan_glosses(d)) for cp, d in definition.items())
             if parsed_cedict is not None:
                 entries, words = parsed_cedict
                 conn.executemany("INSERT OR IGNORE INTO words VALUES (?,?)", words)
                 source = "cedict"
+                fallback = unihan_entries
             else:
-                entries = ((chr(cp), dict_index.unihan_glosses(d)) for cp, d in definition.items())
+                entries, fallback = unihan_entries, ()
                 source = "unihan"
             report("Indexing the dictionary", 75)
-            dict_index.build(conn, entries, chars_for_rank)
+            dict_index.build(conn, entries, chars_for_rank, fallback)
             conn.executemany("INSERT INTO meta VALUES (?,?)", [
                 ("schema", str(SCHEMA_VERSION)), ("signature", sig),
                 ("dictionary", source),

@@ -1,0 +1,88 @@
+// The translation panel's controls and DoTranslate.
+#include "browse/TranslatePanel.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TTranslatePanel::TTranslatePanel(QWidget* Parent) : QWidget(Parent) {
+    setObjectName("dpDictionaryClient");
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(4, 4, 4, 4);
+    labDictionary = new QLabel("Input english here to translate:", this);
+    labDictionary->setObjectName("labDictionary");
+    labDictionary->setWordWrap(true);
+    auto* Row = new QHBoxLayout;
+    edWord = new QLineEdit(this);
+    edWord->setObjectName("edWord");
+    edWord->installEventFilter(this);
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName("SpeedButton1");
+    SpeedButton1->setText("GO");
+    Row->addWidget(edWord, 1);
+    Row->addWidget(SpeedButton1);
+    laDictResult = new QLabel(this);
+    laDictResult->setObjectName("laDictResult");
+    lbWordInfos = new QListWidget(this);
+    lbWordInfos->setObjectName("lbWordInfos");
+    QFont Big("Tahoma");
+    Big.setPixelSize(33);
+    lbWordInfos->setFont(Big);
+    lbWordInfos->setUniformItemSizes(true);
+    lbWordInfos->setStyleSheet("QListWidget::item { height: 40px; }");
+    QPalette Black = lbWordInfos->palette();
+    Black.setColor(QPalette::Text, Qt::black);
+    lbWordInfos->setPalette(Black);
+    Layout->addWidget(labDictionary);
+    Layout->addLayout(Row);
+    Layout->addWidget(laDictResult);
+    Layout->addWidget(lbWordInfos, 1);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TTranslatePanel::RunFromControl);
+    connect(lbWordInfos, &QListWidget::itemClicked, this, &TTranslatePanel::lbWordInfosClick);
+}
+
+void TTranslatePanel::DoTranslate() {
+    lbWordInfos->clear();
+    const QString Word = edWord->text();
+    if (Word.isEmpty()) {
+        laDictResult->setText("found 0");
+        return;
+    }
+    const QString Best = FScripts.AdvanceTranslate ? FScripts.AdvanceTranslate(Word) : QString();
+    if (!Best.isEmpty()) lbWordInfos->addItem(Best);
+    const std::optional<QStringList> List = FScripts.GetWords ? FScripts.GetWords(Word) : std::nullopt;
+    if (Best.isEmpty() && !List) {
+        laDictResult->setText("found 0");
+        return;
+    }
+    if (List) lbWordInfos->addItems(*List);
+    laDictResult->setText(QString("found %1").arg(lbWordInfos->count()));
+}
+
+void TTranslatePanel::RunFromControl() {
+    // A control's event is the boundary a failing script call must not cross.
+    try {
+        DoTranslate();
+    } catch (const std::exception& E) {
+        if (OnError) OnError(QString::fromUtf8(E.what()));
+    }
+}
+
+void TTranslatePanel::lbWordInfosClick() {
+    QListWidgetItem* Item = lbWordInfos->currentItem();
+    if (!Item || !Item->isSelected()) return;
+    emit SymbolChosen(Item->text());
+}
+
+bool TTranslatePanel::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == edWord && Event->type() == QEvent::KeyPress) {
+        const int Key = static_cast<QKeyEvent*>(Event)->key();
+        // Enter translates whatever the shift state, and the edit still sees the key.
+        if (Key == Qt::Key_Return || Key == Qt::Key_Enter) RunFromControl();
+    }
+    return QWidget::eventFilter(Watched, Event);
+}

@@ -1,0 +1,25 @@
+// The interpreter for the headless commands that need the application scripts (translate, render
+// --doc): started on the program folder's Libs, quiet, with the script console kept for a failure.
+#pragma once
+
+#include "scripting/ScriptHost.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCliScriptEvents : public TScriptHostEvents {
+public:
+    void ConsoleLine(const std::string& Line) override { Lines.push_back(Line); }
+    // The first run builds the character data, which takes a while: say so once.
+    void ShowProgress(const QString& Text, int Percent) override;
+
+    std::vector<std::string> Lines;
+
+private:
+    bool FAnnounced = false;
+};
+
+// Starts the interpreter on the program's folder (GLYPHORA_PROGRAM_FOLDER when set) and routes the
+// scripts' progress reports to Events.
+std::unique_ptr<TScriptHost> StartCliScriptHost(TCliScriptEvents& Events);
