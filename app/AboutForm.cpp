@@ -1,6 +1,7 @@
 // The About window.
 #include "app/AboutForm.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -24,8 +25,8 @@ TfrmSplash::TfrmSplash(const QPixmap& Picture, const QString& WebSite, QWidget* 
     setWindowTitle("About Glyphora");
     setFixedSize(499, 460);
     auto* Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 6);
-    Layout->setSpacing(4);
+    Layout->setContentsMargins(0, 0, 0, 4);
+    Layout->setSpacing(3);
 
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
@@ -42,13 +43,15 @@ TfrmSplash::TfrmSplash(const QPixmap& Picture, const QString& WebSite, QWidget* 
     Small.setPixelSize(9);
     NoticeLabel->setFont(Small);
     NoticeLabel->setContentsMargins(8, 0, 8, 0);
+    NoticeLabel->setFixedHeight(6 * QFontMetrics(Small).lineSpacing() + 2);
     Layout->addWidget(NoticeLabel);
 
     auto* Pages = new QTabWidget(this);
     Pages->setObjectName("pcLinks");
     auto* Links = new QWidget;
     auto* LinksLayout = new QVBoxLayout(Links);
-    LinksLayout->setContentsMargins(8, 4, 8, 4);
+    LinksLayout->setContentsMargins(8, 2, 8, 2);
+    LinksLayout->setSpacing(2);
     auto* Text = new QLabel("Read latest news, info, tutorials \non programs:", Links);
     Text->setObjectName("laLinks");
     Label6 = new QLabel(QString("Click here to visit Website: %1").arg(WebSite), Links);
@@ -57,21 +60,17 @@ TfrmSplash::TfrmSplash(const QPixmap& Picture, const QString& WebSite, QWidget* 
     Label6->setCursor(Qt::PointingHandCursor);
     Label6->setToolTip(WebSite);
     Label6->installEventFilter(this);
-    LinksLayout->addWidget(Text);
-    LinksLayout->addWidget(Label6);
-    LinksLayout->addStretch(1);
-    Pages->addTab(Links, "Links / Acknowledgements");
-    Layout->addWidget(Pages, 1);
-
     Button1 = new QPushButton("OK", this);
     Button1->setObjectName("Button1");
     Button1->setCursor(Qt::PointingHandCursor);
     Button1->setDefault(true);
+    LinksLayout->addWidget(Text);
     auto* Row = new QHBoxLayout;
-    Row->addStretch(1);
+    Row->addWidget(Label6, 1);
     Row->addWidget(Button1);
-    Row->addSpacing(8);
-    Layout->addLayout(Row);
+    LinksLayout->addLayout(Row);
+    Pages->addTab(Links, "Links / Acknowledgements");
+    Layout->addWidget(Pages, 1);
     connect(Button1, &QPushButton::clicked, this, &TfrmSplash::Button1Click);
 
     FFade = new QPropertyAnimation(this, "windowOpacity", this);

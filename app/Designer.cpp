@@ -77,7 +77,15 @@ void SaveScreenshot(TfrmGlyphora& Window, const QString& FileName) {
     QFile Json(FileName + ".json");
     if (Json.open(QIODevice::WriteOnly)) Json.write(QJsonDocument(Parts).toJson());
 }
+std::function<void(TfrmGlyphora&)>& Driver() {
+    static std::function<void(TfrmGlyphora&)> Instance;
+    return Instance;
+}
 } // namespace
+
+void SetDesignerDriver(std::function<void(TfrmGlyphora&)> Value) {
+    Driver() = std::move(Value);
+}
 
 int RunDesigner(int argc, char** argv) {
     QElapsedTimer Clock;
@@ -127,6 +135,10 @@ int RunDesigner(int argc, char** argv) {
     const bool ExitAfterPaint = qEnvironmentVariable("GLYPHORA_EXIT_AFTER_FIRST_PAINT") == "1";
     const int ExitDelay = qEnvironmentVariableIntValue("GLYPHORA_EXIT_DELAY_MS");
     frmGlyphora->OnFirstPaint = [&] {
+        if (Driver()) {
+            Driver()(*frmGlyphora);
+            return;
+        }
         if (Screenshot.isEmpty() && !ExitAfterPaint) return;
         std::printf("first-paint %.3f\n", static_cast<double>(Clock.nsecsElapsed()) / 1e9);
         std::fflush(stdout);

@@ -1,6 +1,8 @@
 // The designer program: single instance, data module, main window, hidden windows, message loop.
 #pragma once
 
+#include <functional>
+
 // Runs the designer until its main window closes; returns the process exit code (0 after a normal
 // close or when another instance was activated instead, 1 when start-up failed).
 //
@@ -15,3 +17,8 @@
 //                             tells when that was, counted from program entry)
 //   GLYPHORA_EXIT_DELAY_MS=N  wait N ms before that close (lets an outside tool capture the screen)
 int RunDesigner(int argc, char** argv);
+
+class TfrmGlyphora;
+// An end-to-end driver for RunDesigner: called once, inside the message loop, after the first painted
+// preview; it drives the window as a user would and closes it when done. Test programs only.
+void SetDesignerDriver(std::function<void(TfrmGlyphora&)> Driver);

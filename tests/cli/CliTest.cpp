@@ -2,6 +2,7 @@
 // error contract, and the pictures it writes.
 #include "../export/PngReader.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -100,7 +101,7 @@ TEST_F(Cli, VersionAndHelp) {
     EXPECT_EQ(V.Out, "glyphora 3.7.6\n");
     const TRun H = Run({"--help"});
     EXPECT_EQ(H.Status, 0);
-    for (const char* Word : {"render TEXT -o FILE", "eps-outline", "eps-3d", "start the designer",
+    for (const char* Word : {"render TEXT -o FILE", "render --doc FILE.sym", "translate WORD", "eps-outline", "eps-3d", "start the designer",
                              "--set PATH=VALUE", "Effect.FontEffect.Shadow.Enabled"})
         EXPECT_NE(H.Out.find(Word), std::string::npos) << Word;
 }
@@ -124,6 +125,11 @@ TEST_F(Cli, BadArgumentsExitWithTwoAndTheUsage) {
         {"render", "福", "-o", Png, "--png-compression", "smallest"},
         {"rendr", "福"},
         {"--frobnicate"},
+        {"render", "--doc", (Dir / "d.sym").string(), "福", "-o", Png},
+        {"render", "--doc", (Dir / "d.sym").string()},
+        {"translate"},
+        {"translate", " "},
+        {"translate", "--quick", "love"},
     };
     for (const auto& Args : Cases) {
         const TRun R = Run(Args);
@@ -281,4 +287,24 @@ TEST_F(Cli, TextMayStartWithADashAfterDoubleDash) {
     const TRun R = Run({"render", "-o", File.string(), "--", "-1"});
     EXPECT_EQ(R.Status, 0) << R.Err;
     EXPECT_GT(ReadBmpSize(File).Width, 0);
+}
+
+TEST_F(Cli, TranslatePrintsSymbolPinyinAndMeaningOneALine) {
+    const TRun R = Run({"translate", "love"});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out.rfind("爱\tài\t", 0), 0u) << R.Out.substr(0, 200);
+    EXPECT_GT(Lines(R.Out), 3);
+    // Every line has three fields, and a phrase of several words is one query.
+    std::size_t At = 0;
+    for (std::size_t End; (End = R.Out.find('\n', At)) != std::string::npos; At = End + 1)
+        EXPECT_EQ(std::count(R.Out.begin() + long(At), R.Out.begin() + long(End), '\t'), 2)
+            << R.Out.substr(At, End - At);
+    const TRun Phrase = Run({"translate", "good", "luck"});
+    EXPECT_EQ(Phrase.Status, 0) << Phrase.Err;
+    EXPECT_NE(Phrase.Out.find("\t"), std::string::npos);
+
+    const TRun None = Run({"translate", "xyzzyplugh"});
+    EXPECT_EQ(None.Status, 1);
+    EXPECT_EQ(None.Out, "");
+    EXPECT_EQ(None.Err, "glyphora: no translation found for \"xyzzyplugh\"\n");
 }

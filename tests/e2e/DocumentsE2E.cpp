@@ -1,0 +1,288 @@
+// The designer program run end to end on a real X server, driven as a user would drive it: translate
+// "love", pick the symbol, change style, shadow and gradient, save, New, reopen, and check that the
+// preview returns to the saved look; "glyphora render --doc" of the saved file must give the pixels
+// of the window's own Save As Png. Screenshots of each step are kept (the manual shows them).
+// Usage: e2e_documents OUTPUT_DIR GLYPHORA_EXE
+#include "app/AboutForm.h"
+#include "app/Designer.h"
+#include "app/DockPanels.h"
+#include "app/DocumentCommands.h"
+#include "app/Glyphora.h"
+#include "app/HelpWindow.h"
+#include "app/HiddenForms.h"
+#include "browse/DictTree.h"
+#include "browse/TranslatePanel.h"
+#include "browse/VendorTree.h"
+#include "export/RasterExport.h"
+#include "render/AACtrls/AALabel.h"
+#include "render/AACtrls/LabelProperties.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeView>
+#include <cstdio>
+
+namespace {
+int Failures = 0;
+QString Out, Exe;
+
+void Check(bool Condition, const QString& What) {
+    std::printf("%s: %s\n", Condition ? "ok" : "FAILED", qPrintable(What));
+    std::fflush(stdout);
+    if (!Condition) ++Failures;
+}
+
+void Settle(int Ms = 150) {
+    QTest::qWait(Ms);
+}
+
+void Shot(QWidget& Widget, const QString& Name) {
+    Settle();
+    Widget.grab().save(Out + "/" + Name + ".png", "PNG");
+}
+
+QStringList Look(const TAALabel& Label) {
+    QStringList Result;
+    for (const TPropInfo& Info : LabelProperties()) {
+        const TPropValue V = GetLabelProperty(Label, Info.Path);
+        QString Text;
+        if (const auto* I = std::get_if<std::int64_t>(&V)) Text = QString::number(*I);
+        else if (const auto* B = std::get_if<bool>(&V)) Text = *B ? "1" : "0";
+        else if (const auto* S = std::get_if<std::string>(&V)) Text = QString::fromStdString(*S);
+        else if (const auto* L = std::get_if<std::vector<std::string>>(&V))
+            for (const std::string& Item : *L) Text += QString::fromStdString(Item) + ",";
+        Result << QString::fromStdString(Info.Path) + "=" + Text;
+    }
+    return Result;
+}
+
+QString Value(const TAALabel& Label, const char* Path) {
+    for (const QString& Entry : Look(Label))
+        if (Entry.startsWith(QString(Path) + "=")) return Entry.mid(int(qstrlen(Path)) + 1);
+    return {};
+}
+
+// Docks an auto-hidden panel so that it stays in view (as a user pins it).
+void Pin(TDockPanel* Panel) {
+    Panel->SetPanelVisible(true);
+    if (Panel->AutoHide()) Panel->SetAutoHide(false);
+    Settle();
+}
+
+void Unpin(TDockPanel* Panel) {
+    Panel->SetAutoHide(true);
+    Settle();
+}
+
+template <class T> T* Find(TfrmGlyphora& W, const char* Name) {
+    T* Found = W.findChild<T*>(Name);
+    Check(Found != nullptr, QString("the window has %1").arg(Name));
+    return Found;
+}
+
+// Runs Body on the first visible top-level window of type T, once it is up.
+template <class T> void WhenShown(std::function<void(T&)> Body) {
+    auto Poll = std::make_shared<std::function<void(int)>>();
+    *Poll = [Body, Poll](int Left) {
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (auto* Form = qobject_cast<T*>(W); Form && Form->isVisible()) {
+                Body(*Form);
+                return;
+            }
+        if (Left > 0) QTimer::singleShot(50, [Poll, Left] { (*Poll)(Left - 1); });
+    };
+    QTimer::singleShot(50, [Poll] { (*Poll)(100); });
+}
+
+void Drive(TfrmGlyphora& W) {
+    TAALabel& Label = *W.Label();
+    Shot(W, "01-start");
+
+    // Translate "love" and pick the first symbol.
+    Pin(W.dpDictionary);
+    TTranslatePanel* Panel = W.TranslatePanel();
+    QTest::mouseClick(Panel->edWord, Qt::LeftButton);
+    QTest::keyClicks(Panel->edWord, "love");
+    QTest::keyClick(Panel->edWord, Qt::Key_Return);
+    Settle();
+    Check(Panel->lbWordInfos->count() > 3 && Panel->lbWordInfos->item(0)->text() == "爱",
+          QString("\"love\" lists 爱 first (%1 results)").arg(Panel->lbWordInfos->count()));
+    Check(Panel->laDictResult->text() == QString("found %1").arg(Panel->lbWordInfos->count()),
+          "the count label reads " + Panel->laDictResult->text());
+    const QRect First = Panel->lbWordInfos->visualItemRect(Panel->lbWordInfos->item(0));
+    QTest::mouseClick(Panel->lbWordInfos->viewport(), Qt::LeftButton, {}, First.center());
+    Settle();
+    Check(ToQString(Label.Caption()) == "爱", "the preview shows 爱");
+    Check(W.lvInfo->rowCount() == 1 && W.lvInfo->item(0, 0)->text() == "ài", "the pinyin panel reads ài");
+    Shot(W, "02-translate");
+    Unpin(W.dpDictionary);
+
+    // Style: the next style in the toolbar's combo.
+    if (auto* Style = Find<QComboBox>(W, "dxbStyle"); Style && Style->count() > 1) {
+        const QString Before = Value(Label, "Font.Name");
+        Style->setCurrentIndex((Style->currentIndex() + 1) % Style->count());
+        Settle();
+        Check(Value(Label, "Font.Name") != Before, "the style changed the face to " + Value(Label, "Font.Name"));
+    } else {
+        Check(false, "the style combo offers more than one style");
+    }
+
+    // Shadow and gradient on the settings panel.
+    Pin(W.dpSettings);
+    auto* Pages = Find<QTabWidget>(W, "pgcTexture");
+    auto ShowPage = [&](const char* Name) {
+        if (!Pages) return;
+        if (QWidget* Page = W.findChild<QWidget*>(Name)) Pages->setCurrentWidget(Page);
+        Settle();
+    };
+    ShowPage("tsShadow");
+    if (auto* Shadow = Find<QCheckBox>(W, "cbShadow")) {
+        if (!Shadow->isChecked()) QTest::mouseClick(Shadow, Qt::LeftButton, {}, QPoint(8, Shadow->height() / 2));
+        Settle();
+        Check(Value(Label, "Effect.FontEffect.Shadow.Enabled") == "1", "Show Shadow turns the shadow on");
+    }
+    if (auto* OffsetX = Find<QSpinBox>(W, "seOffsetX")) {
+        OffsetX->setFocus();
+        OffsetX->selectAll();
+        QTest::keyClicks(OffsetX, "12");
+        QTest::keyClick(OffsetX, Qt::Key_Tab);
+        Settle();
+        Check(Value(Label, "Effect.FontEffect.Shadow.OffsetX") == "12", "typing 12 moves the shadow");
+    }
+    if (auto* Blur = Find<QSpinBox>(W, "seShadowBlur")) {
+        Blur->setFocus();
+        Blur->selectAll();
+        QTest::keyClicks(Blur, "40");
+        QTest::keyClick(Blur, Qt::Key_Tab);
+        Settle();
+        Check(Value(Label, "Effect.FontEffect.Shadow.Blur") == "40", "typing 40 blurs the shadow");
+    }
+    Shot(W, "03-shadow");
+    ShowPage("tsGradual");
+    if (auto* Gradual = Find<QCheckBox>(W, "cbGradual")) {
+        if (!Gradual->isChecked())
+            QTest::mouseClick(Gradual, Qt::LeftButton, {}, QPoint(8, Gradual->height() / 2));
+        Settle();
+        Check(Value(Label, "Effect.FontEffect.Gradual.Enabled") == "1", "Enable turns the gradient on");
+    }
+    if (auto* Centre = Find<QRadioButton>(W, "rbCenterToLR")) {
+        QTest::mouseClick(Centre, Qt::LeftButton, {}, QPoint(8, Centre->height() / 2));
+        Settle();
+        Check(Value(Label, "Effect.FontEffect.Gradual.Style") == "gsCenterToLR",
+              "Center To Left Right sets the gradient's direction");
+    }
+    Shot(W, "04-gradient");
+    Unpin(W.dpSettings);
+
+    // Save, New, Open.
+    const QStringList Saved = Look(Label);
+    const QString Doc = Out + "/love.sym", FromWindow = Out + "/window-save-as.png";
+    QFile::remove(Doc);
+    SaveAsPng(Label, FromWindow.toStdString());
+    TDocumentCommands& Docs = *W.Documents();
+    Docs.ChooseSaveFile = [Doc] { return Doc; };
+    W.findChild<QAction*>("dxBarSaveSymFile")->trigger();
+    Settle();
+    Check(QFile::exists(Doc), "Save wrote love.sym");
+    Check(W.windowTitle() == "love", "the caption is the document's title: " + W.windowTitle());
+    W.findChild<QAction*>("dxBarNew")->trigger();
+    Settle();
+    Check(Label.Caption().empty(), "New empties the preview");
+    Check(Look(Label) != Saved, "New leaves the saved look");
+    Shot(W, "05-new");
+    Docs.ChooseOpenFile = [Doc] { return Doc; };
+    W.findChild<QAction*>("dxBarOpenSymFile")->trigger();
+    Settle();
+    const QStringList Reopened = Look(Label);
+    Check(Reopened == Saved, "Open returns the preview to the saved look");
+    for (int K = 0; K < std::min(Reopened.size(), Saved.size()); ++K)
+        if (Reopened[K] != Saved[K]) std::printf("  differs: %s (saved %s)\n", qPrintable(Reopened[K]), qPrintable(Saved[K]));
+    const QString AfterOpen = Out + "/window-reopened.png";
+    SaveAsPng(Label, AfterOpen.toStdString());
+    Check(QImage(AfterOpen) == QImage(FromWindow), "the reopened design gives the saved picture");
+    Shot(W, "06-reopened");
+
+    // The headless renderer gives the window's pixels.
+    const QString FromCli = Out + "/render-doc.png";
+    QFile::remove(FromCli);
+    QProcess Cli;
+    Cli.start(Exe, {"render", "--doc", Doc, "-o", FromCli});
+    Cli.waitForFinished(120000);
+    Check(Cli.exitCode() == 0, "glyphora render --doc succeeds " + QString::fromUtf8(Cli.readAllStandardError()));
+    const QImage A = QImage(FromWindow).convertToFormat(QImage::Format_ARGB32);
+    const QImage B = QImage(FromCli).convertToFormat(QImage::Format_ARGB32);
+    Check(!A.isNull() && A == B, QString("render --doc gives the pixels of Save As Png (%1x%2 vs %3x%4)")
+                                     .arg(A.width()).arg(A.height()).arg(B.width()).arg(B.height()));
+
+    // The other panels and windows, for the manual.
+    Pin(W.dxDockPanel2);
+    if (auto* Tree = qobject_cast<QTreeView*>(W.vtSC)) {
+        Tree->expand(Tree->model()->index(0, 0));
+        Settle();
+        Tree->setCurrentIndex(Tree->model()->index(1, 0, Tree->model()->index(0, 0)));
+        Settle();
+        Check(!Label.Caption().empty(), "a vendor symbol goes into the preview");
+    }
+    Shot(W, "07-vendor-tree");
+    Unpin(W.dxDockPanel2);
+    W.dxCInfo->SetAutoHide(false);
+    Shot(W, "08-pronunciation");
+    W.dxCInfo->SetAutoHide(true);
+
+    WhenShown<TfrmTextInsert>([](TfrmTextInsert& Form) {
+        Form.TntEdit1->setText("福如东海");
+        Shot(Form, "09-insert-text");
+        QTest::keyClick(Form.TntEdit1, Qt::Key_Return);
+    });
+    W.findChild<QAction*>("dxBarLargeButton2")->trigger();
+    Check(ToQString(Label.Caption()) == "福如东海", "Insert Text puts the text into the preview");
+
+    WhenShown<TfrmSplash>([](TfrmSplash& About) {
+        QTest::qWait(TfrmSplash::FadeMs + 200);
+        Shot(About, "10-about");
+        QTest::mouseClick(About.Button1, Qt::LeftButton);
+    });
+    W.findChild<QAction*>("dxbAbout")->trigger();
+
+    W.findChild<QAction*>("dxBarButton1")->trigger();
+    if (THelpWindow* Help = Docs.HelpWindow()) {
+        Settle(300);
+        Check(Help->isVisible() && Help->Browser()->documentTitle().contains("Glyphora"), "Help shows the manual");
+        Shot(*Help, "11-help");
+        Help->close();
+    }
+    std::printf("e2e: %d failure(s)\n", Failures);
+    std::fflush(stdout);
+    W.close();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR GLYPHORA_EXE\n", argv[0]);
+        return 2;
+    }
+    Out = QString::fromLocal8Bit(argv[1]);
+    Exe = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(Out);
+    SetDesignerDriver(Drive);
+    char* Args[] = {argv[0], nullptr};
+    const int Code = RunDesigner(1, Args);
+    return Code != 0 ? Code : (Failures ? 1 : 0);
+}
