@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -27,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <cstring>
 
 namespace {
@@ -668,6 +671,28 @@ private slots:
         P->seAngle->setValue(P->seAngle->value() + 1);
         QCOMPARE(Calls().count("UpdateControl"), 1);
         QVERIFY(FMessages.isEmpty());
+    }
+
+    // At the window's default width every toolbar shows all its items: none is hidden behind the
+    // extension button, every command has an icon.
+    void ToolbarsShowEveryItemAtTheDefaultWidth() {
+        QCOMPARE(FWindow->width(), 791);
+        for (QToolBar* Bar : FWindow->findChildren<QToolBar*>()) {
+            auto* More = Bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+            QVERIFY2(!More || !More->isVisible(), qPrintable(Bar->objectName() + " hides items"));
+            for (QAction* Item : Bar->actions()) {
+                if (Item->isSeparator()) continue;
+                QWidget* Shown = Bar->widgetForAction(Item);
+                QVERIFY2(Shown && Shown->isVisible(), qPrintable(Bar->objectName() + ": " + Item->objectName()));
+                QVERIFY(Shown->mapTo(FWindow.get(), QPoint(Shown->width(), 0)).x() <= FWindow->width());
+                if (!qobject_cast<QWidgetAction*>(Item))
+                    QVERIFY2(!Item->icon().isNull(), qPrintable(Item->objectName() + " has no icon"));
+            }
+        }
+        for (QAction* Menu : FWindow->menuBar()->actions())
+            for (QAction* Item : Menu->menu()->actions())
+                if (!Item->isSeparator())
+                    QVERIFY2(!Item->icon().isNull(), qPrintable(Item->text() + " has no icon"));
     }
 
     // At the panel's docked width every control of every page is whole inside its page.
