@@ -131,7 +131,7 @@ void TColorCombo::Repaint() {
 
 TEffectToolbars::TEffectToolbars(QMainWindow& Window, const TStyleGallery& Gallery) : QObject(&Window) {
     setObjectName("EffectToolbars");
-    dxbOuline = CheckButton(Window, "dxbOuline", "Outline", "format-text-bold");
+    dxbOuline = CheckButton(Window, "dxbOuline", "Outline", "format-text-outline");
     dxbVertMirror = CheckButton(Window, "dxbVertMirror", "VertMirror", "object-flip-vertical");
     dxbHorzMirror = CheckButton(Window, "dxbHorzMirror", "HorzMirror", "object-flip-horizontal");
     dxbShadowEnabled = CheckButton(Window, "dxbShadowEnabled", "Shadow", "weather-overcast");
