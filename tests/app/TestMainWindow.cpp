@@ -132,6 +132,45 @@ private slots:
         QCOMPARE(FWindow->Label()->pos(), CentredLabelPos(Box, FWindow->Label()->size()));
     }
 
+    // In the shown window each change re-renders the preview once and the paint that follows only
+    // copies it: a caption that resizes the preview, and scripts writing single properties through
+    // MainForm, resizing or not.
+    void EachChangeRendersThePreviewOnce_data() {
+        QTest::addColumn<QString>("Statement");
+        QTest::newRow("caption through ChangeMainText") << QString();
+        QTest::newRow("script: longer caption") << "spam.MainForm.AALabel1.Caption = 'WWWWWWWW'";
+        QTest::newRow("script: shadow on, wider") << "spam.MainForm.AALabel1.Effect.FontEffect.Shadow.Enabled = True";
+        QTest::newRow("script: angle") << "spam.MainForm.AALabel1.Effect.FontEffect.Angle = 45";
+        QTest::newRow("script: alpha, same size") << "spam.MainForm.AALabel1.Effect.FontEffect.Alpha = 55";
+    }
+    void EachChangeRendersThePreviewOnce() {
+        QFETCH(QString, Statement);
+        try {
+            RenderOnce(Statement);
+        } catch (const std::exception& E) {
+            QFAIL(E.what());
+        }
+    }
+    void RenderOnce(const QString& Statement) {
+        TAALabel* L = FWindow->Label();
+        FWindow->ChangeMainText(u"Ab");
+        FWindow->Host()->ExecStatements("import spam\nspam.MainForm.AALabel1.Effect.FontEffect.Shadow.Enabled = False\n"
+                                        "spam.MainForm.AALabel1.Effect.FontEffect.Angle = 0\n"
+                                        "spam.MainForm.AALabel1.Effect.FontEffect.Alpha = 100\n");
+        QCoreApplication::processEvents();
+        const int Renders = L->RenderCount();
+        const long Draws = TAAFontEx::DrawCount();
+        if (Statement.isEmpty())
+            FWindow->ChangeMainText(u"Abcdefgh");
+        else
+            FWindow->Host()->ExecStatements(Statement.toStdString() + "\n");
+        QCOMPARE(L->RenderCount(), Renders + 1);
+        L->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(L->RenderCount(), Renders + 1);
+        QCOMPARE(TAAFontEx::DrawCount(), Draws + 1);
+    }
+
     void FocusedNodeTooLargeToRenderReportsAndKeepsTheTree() {
         // The focus change runs inside Qt's item view code: a render failure must end there, reported.
         TDictTreeModel& Model = *FWindow->DictModel();
