@@ -202,8 +202,7 @@ void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string
     if (Width <= 0 || Height <= 0)
         throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" + std::to_string(Width) +
                          " x " + std::to_string(Height) + " pixels)");
-    TBitmap24 Bitmap(Width, Height);
-    Bitmap.Fill(0xFFFFFF);
+    TBitmap24 Bitmap(Width, Height, 0xFFFFFF); // a new picture is white, written once
     TCanvas Canvas(&Bitmap);
     PaintTo(Canvas);
     // The alpha plane of the picture is 255 everywhere except on pure white (MakeWhiteTransparent);

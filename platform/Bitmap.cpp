@@ -29,6 +29,21 @@ TBitmap24::TBitmap24(int Width, int Height) {
     SetSize(Width, Height);
 }
 
+TBitmap24::TBitmap24(int Width, int Height, std::uint32_t Rgb) {
+    const std::uint8_t R = GetRValue(Rgb), G = GetGValue(Rgb), B = GetBValue(Rgb);
+    if (R == G && G == B) {
+        // Grey, white or black: every byte (padding included) is the same, one pass.
+        CheckImageSize(Width, Height, 3);
+        FData.assign(std::size_t(Stride24(Width)) * std::size_t(Height), R);
+        FWidth = Width;
+        FHeight = Height;
+        FStride = Stride24(Width);
+    } else {
+        SetSizeForOverwrite(Width, Height);
+        Fill(Rgb);
+    }
+}
+
 TBitmap24 TBitmap24::Clone() const {
     TBitmap24 Copy;
     Copy.FWidth = FWidth;
@@ -45,6 +60,21 @@ void TBitmap24::SetSize(int Width, int Height) {
     FWidth = Width;
     FHeight = Height;
     FStride = Stride24(Width);
+}
+
+void TBitmap24::SetSizeForOverwrite(int Width, int Height) {
+    if (Width == FWidth && Height == FHeight) return;
+    CheckImageSize(Width, Height, 3);
+    FData.clear();
+    FData.resize(std::size_t(Stride24(Width)) * std::size_t(Height));
+    FWidth = Width;
+    FHeight = Height;
+    FStride = Stride24(Width);
+    // The row padding is nobody's pixel: it is zeroed so that no file or comparison ever sees
+    // undefined bytes.
+    if (const int Pad = FStride - 3 * FWidth; Pad > 0)
+        for (int Y = 0; Y < FHeight; ++Y)
+            std::memset(FData.data() + std::size_t(Y) * FStride + 3 * FWidth, 0, std::size_t(Pad));
 }
 
 std::uint32_t TBitmap24::Pixel(int X, int Y) const {

@@ -5,14 +5,37 @@
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+// Leaves bytes uninitialised when a vector grows (resize), so that a buffer about to be written
+// whole is not cleared first; assign(n, value) still writes every byte.
+template <class T>
+struct TNoInitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TNoInitAllocator<U>;
+    };
+    TNoInitAllocator() = default;
+    template <class U>
+    TNoInitAllocator(const TNoInitAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* P) noexcept {
+        ::new (static_cast<void*>(P)) U;
+    }
+    template <class U, class... A>
+    void construct(U* P, A&&... Args) {
+        ::new (static_cast<void*>(P)) U(std::forward<A>(Args)...);
+    }
+};
 
 // 24 bits per pixel, bytes blue, green, red; each row padded to a multiple of 4 bytes.
 class TBitmap24 {
 public:
     TBitmap24() = default;
     TBitmap24(int Width, int Height); // content black
+    TBitmap24(int Width, int Height, std::uint32_t Rgb); // content Rgb, written once
     TBitmap24(TBitmap24&&) noexcept = default;
     TBitmap24& operator=(TBitmap24&&) noexcept = default;
     TBitmap24(const TBitmap24&) = delete;
@@ -26,6 +49,8 @@ public:
 
     // Resizes; checks ImageLimits first. Content after a size change is black (0).
     void SetSize(int Width, int Height);
+    // Resizes for a caller that writes every pixel next: the content is left undefined.
+    void SetSizeForOverwrite(int Width, int Height);
 
     std::uint8_t* ScanLine(int Row) {
         assert(Row >= 0 && Row < FHeight);
@@ -51,7 +76,7 @@ public:
 
 private:
     int FWidth = 0, FHeight = 0, FStride = 0;
-    std::vector<std::uint8_t> FData;
+    std::vector<std::uint8_t, TNoInitAllocator<std::uint8_t>> FData;
 };
 
 // 8 bits per pixel; each row padded to a multiple of 4 bytes. Byte value = grey level = coverage.

@@ -136,7 +136,7 @@ void TAAFontEx::PrepareGradual() {
     const TAAGradual& G = FEffect.Gradual();
     const int W = Mask().Width(), H = Mask().Height();
     TBitmap24& Fore = Blend().ForeBitmap();
-    Fore.SetSize(W, H);
+    Fore.SetSizeForOverwrite(W, H); // every pixel is a ramp entry
     const TGradualStyle Style = G.Style();
     const bool Vertical = Style == gsTopToBottom || Style == gsBottomToTop || Style == gsCenterToTB;
     const bool Centre = Style == gsCenterToLR || Style == gsCenterToTB;
@@ -171,7 +171,7 @@ void TAAFontEx::PrepareNoiseColor() {
     if (!Canvas()) return;
     const int W = Mask().Width(), H = Mask().Height();
     TBitmap24& Fore = Blend().ForeBitmap();
-    Fore.SetSize(W, H);
+    Fore.SetSizeForOverwrite(W, H); // every pixel is drawn below
     const std::uint32_t Rgb = ColorToRGB(Canvas()->Font.Color);
     const int R = GetRValue(Rgb), G = GetGValue(Rgb), B = GetBValue(Rgb);
     const int N = FEffect.Noise(), Half = N / 2;
@@ -205,7 +205,7 @@ void TAAFontEx::PrepareTexture() {
     if (!Canvas() || !FEffect.Texture().Enabled()) return;
     const int W = Mask().Width(), H = Mask().Height();
     TBitmap24& Fore = Blend().ForeBitmap();
-    Fore.SetSize(W, H);
+    Fore.SetSizeForOverwrite(W, H);
     Fore.Fill(ColorToRGB(Canvas()->Font.Color));
     const std::shared_ptr<const TGraphic> Graphic = FEffect.Texture().Picture().Graphic();
     if (!Graphic || Graphic->Empty()) return;

@@ -150,3 +150,31 @@ TEST(Utf, ConversionRoundTripsAndRepairsBadInput) {
     EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD"); // overlong
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
 }
+
+// A bitmap made in one colour holds it in every pixel and zeros in the row padding, whether it is
+// written in one pass (grey levels) or sized for overwrite and filled (any other colour).
+TEST(Bitmap, FilledConstructorAndOverwriteSizing) {
+    struct {
+        int W, H;
+        std::uint32_t Rgb;
+    } const Cases[] = {{5, 3, 0xFFFFFF}, {5, 3, 0x000000}, {7, 2, 0x808080}, {5, 3, 0x123456}, {1, 1, 0xFF0000}};
+    for (const auto& C : Cases) {
+        TBitmap24 B(C.W, C.H, C.Rgb);
+        ASSERT_EQ(B.Width(), C.W);
+        ASSERT_EQ(B.Height(), C.H);
+        for (int Y = 0; Y < C.H; ++Y) {
+            for (int X = 0; X < C.W; ++X)
+                EXPECT_EQ(B.Pixel(X, Y), C.Rgb) << std::hex << C.Rgb << " at " << X << "," << Y;
+            if (C.Rgb != 0xFFFFFF && C.Rgb != 0x808080) {
+                for (int I = 3 * C.W; I < B.Stride(); ++I)
+                    EXPECT_EQ(B.ScanLine(Y)[I], 0) << std::hex << C.Rgb << " padding of row " << Y;
+            }
+        }
+    }
+    // Sizing for overwrite keeps the padding defined after a size change too.
+    TBitmap24 B(4, 4, 0x111111);
+    B.SetSizeForOverwrite(5, 2);
+    for (int Y = 0; Y < 2; ++Y)
+        for (int I = 15; I < B.Stride(); ++I)
+            EXPECT_EQ(B.ScanLine(Y)[I], 0);
+}
