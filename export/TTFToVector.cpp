@@ -127,8 +127,10 @@ void TTTFToVectorConverter::AddQSpline(TStrokeCollection& Strokes, int Contour, 
     const double Step = 1.0 / FPrecision;
     double T = Step;
     TFloatPoint P = A;
-    while (T <= 1) {
-        // Snap the last step to the piece's end whatever the accumulated t carries.
+    // The last step snaps to the piece's end whatever the accumulated t carries. The loop runs while
+    // t <= 1 and also when the sum of n steps has come out a little above 1 (1/49 and 1/100 do):
+    // stopping there would end the piece one step short of its end point.
+    while (T - Step / 2 <= 1) {
         if (T - Step / 2 > 1 - Step) T = 1;
         const TFloatPoint Q = P;
         P.X = A.X + T * T * (A.X - 2 * B.X + C.X) + T * (2 * B.X - 2 * A.X);
@@ -144,7 +146,7 @@ void TTTFToVectorConverter::AddCSpline(TStrokeCollection& Strokes, int Contour, 
     const double Step = 1.0 / FPrecision;
     double T = Step;
     TFloatPoint P = A;
-    while (T <= 1) {
+    while (T - Step / 2 <= 1) {
         if (T - Step / 2 > 1 - Step) T = 1;
         const TFloatPoint Q = P;
         const double U = 1 - T;
