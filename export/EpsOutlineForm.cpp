@@ -83,10 +83,12 @@ TfrmEpsOutline::TfrmEpsOutline(QWidget* Parent) : QWidget(Parent, Qt::Window) {
     auto* Tools = new QWidget(this);
     Tools->setObjectName("ToolPanel");
     Tools->setFixedHeight(ToolPanelHeight);
-    auto Button = [Tools](const char* Name, const char* Caption) {
+    // Sized to the design's narrow tool panel, so the window keeps the design's width.
+    auto Button = [Tools](const char* Name, const char* Caption, int Width = 48) {
         auto* B = new QPushButton(Caption, Tools);
         B->setObjectName(Name);
         B->setFocusPolicy(Qt::TabFocus);
+        B->setFixedWidth(Width);
         return B;
     };
     FontBtn = Button("FontBtn", "FONT");
@@ -97,8 +99,8 @@ TfrmEpsOutline::TfrmEpsOutline(QWidget* Parent) : QWidget(Parent, Qt::Window) {
     AutoBtn = Button("AutoBtn", "AUTO");
     AutoBtn->setCheckable(true);
     QuitBtn = Button("QuitBtn", "QUIT");
-    Button1 = Button("Button1", "Button1");
-    btnExport = Button("btnExport", "btnExport");
+    Button1 = Button("Button1", "Button1", 64);
+    btnExport = Button("btnExport", "btnExport", 72);
     PrecisionBar = new QScrollBar(Qt::Horizontal, Tools);
     PrecisionBar->setObjectName("PrecisionBar");
     PrecisionBar->setRange(1, 100);
@@ -106,10 +108,13 @@ TfrmEpsOutline::TfrmEpsOutline(QWidget* Parent) : QWidget(Parent, Qt::Window) {
     PrecisionBar->setValue(DefaultOutlinePrecision);
     PrecisionValue = new QLabel("8", Tools);
     PrecisionValue->setObjectName("PrecisionValue");
+    PrecisionValue->setFixedWidth(24);
+    PrecisionBar->setMinimumWidth(60);
 
     auto* Rows = new QVBoxLayout(Tools);
     Rows->setContentsMargins(4, 4, 4, 4);
     auto* Row1 = new QHBoxLayout;
+    Row1->setSpacing(4);
     for (QPushButton* B : {FontBtn, ColorBtn, PrevCharBtn, TheChar, NextCharBtn, AutoBtn, QuitBtn})
         Row1->addWidget(B);
     auto* Row2 = new QHBoxLayout;
