@@ -1,5 +1,10 @@
-// The picture holder and its decoders: PNG (libpng), JPEG (libjpeg) and BMP (read here, since the
-// format is simple and its variants are few). The format is taken from the content, never the name.
+// The picture holder and its decoders: PNG (libpng), JPEG (libjpeg), BMP and ICO (read here, since
+// the formats are simple and their variants few). The format is taken from the content, never the name.
+//
+// Every decoder learns the picture's size from its header and checks it against the memory it may
+// use before allocating the pixels. A file whose data cannot possibly fill that size (a PNG whose
+// compressed data is shorter than deflate's best ratio allows, a BMP shorter than its rows) is refused
+// at the header too, so a few hundred hostile bytes never cost a gigabyte.
 #include "platform/Picture.h"
 
 #include "platform/ImageLimits.h"
@@ -11,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +24,23 @@
 namespace {
 EFileError BadFile(const std::string& FileName, const std::string& Why) {
     return EFileError("Cannot load picture \"" + FileName + "\": " + Why);
+}
+
+// The decoded picture takes 4 bytes a pixel (plus Extra bytes of decoder state); refuse it before
+// allocation when that passes the limits or the memory Budget left for pictures.
+void CheckPictureSize(const std::string& FileName, std::int64_t W, std::int64_t H, std::uint64_t Budget,
+                      std::uint64_t Extra = 0) {
+    if (W > 0x7FFFFFFF || H > 0x7FFFFFFF) throw EResourceLimit("Picture \"" + FileName + "\" is too large");
+    CheckImageSize(int(W), int(H), 4);
+    const std::uint64_t Bytes = ImageBytes(W, H, 4) + Extra;
+    if (Bytes > Budget)
+        throw EResourceLimit("Picture \"" + FileName + "\" of " + std::to_string(W) + " x " + std::to_string(H) +
+                             " pixels needs " + DescribeBytes(Bytes) + " of memory, more than the " +
+                             DescribeBytes(Budget) + " left under the memory limit (--memory-limit)");
+}
+
+EFileError EndsEarly(const std::string& FileName, const char* Format) {
+    return BadFile(FileName, std::string(Format) + " data ends early");
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName) {
@@ -48,7 +71,37 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName) {
 
 // ---- PNG -----------------------------------------------------------------------------------------
 
-std::shared_ptr<TGraphic> DecodePng(const std::string& FileName, const std::vector<std::uint8_t>& Data) {
+std::uint32_t Be32(const std::uint8_t* P) {
+    return (std::uint32_t(P[0]) << 24) | (std::uint32_t(P[1]) << 16) | (std::uint32_t(P[2]) << 8) | P[3];
+}
+
+// Deflate codes at most 258 bytes in two bits, so no stream expands by more than 1032 times.
+constexpr std::uint64_t DeflateMaxRatio = 1032;
+
+// The PNG's header promises Width x Height pixels; its image data must be long enough to hold them
+// even at deflate's best ratio. Checked on the chunk layout alone, before libpng allocates anything.
+void CheckPngData(const std::string& FileName, const std::vector<std::uint8_t>& Data, std::uint64_t Budget) {
+    if (Data.size() < 33 || std::memcmp(&Data[12], "IHDR", 4) != 0) return; // libpng names the fault
+    const std::uint64_t W = Be32(&Data[16]), H = Be32(&Data[20]);
+    CheckPictureSize(FileName, std::int64_t(W), std::int64_t(H), Budget);
+    const unsigned Depth = Data[24], Type = Data[25];
+    const unsigned Channels = Type == 2 ? 3 : Type == 4 ? 2 : Type == 6 ? 4 : 1;
+    // Filter bytes left out: an interlaced picture has fewer of them, and this is a lower bound.
+    const std::uint64_t RawBits = W * H * Channels * std::max(Depth, 1u);
+    std::uint64_t Compressed = 0;
+    for (std::size_t At = 8; At + 8 <= Data.size();) {
+        const std::uint64_t Len = Be32(&Data[At]);
+        if (std::memcmp(&Data[At + 4], "IDAT", 4) == 0)
+            Compressed += std::min<std::uint64_t>(Len, Data.size() - (At + 8));
+        if (std::memcmp(&Data[At + 4], "IEND", 4) == 0) break;
+        At += 12 + std::size_t(Len);
+    }
+    if (RawBits / 8 > Compressed * DeflateMaxRatio + 4096) throw EndsEarly(FileName, "PNG");
+}
+
+std::shared_ptr<TGraphic> DecodePng(const std::string& FileName, const std::vector<std::uint8_t>& Data,
+                                    std::uint64_t Budget) {
+    CheckPngData(FileName, Data, Budget);
     png_image Image;
     std::memset(&Image, 0, sizeof Image);
     Image.version = PNG_IMAGE_VERSION;
@@ -56,8 +109,7 @@ std::shared_ptr<TGraphic> DecodePng(const std::string& FileName, const std::vect
         throw BadFile(FileName, std::string("corrupt PNG (") + Image.message + ")");
     const bool HasAlpha = (Image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     try {
-        CheckImageSize(int(std::min<png_uint_32>(Image.width, 0x7FFFFFFF)),
-                       int(std::min<png_uint_32>(Image.height, 0x7FFFFFFF)), 4);
+        CheckPictureSize(FileName, Image.width, Image.height, Budget);
     } catch (...) {
         png_image_free(&Image);
         throw;
@@ -67,8 +119,11 @@ std::shared_ptr<TGraphic> DecodePng(const std::string& FileName, const std::vect
     G->Kind = TGraphicKind::gkPng;
     G->HasAlpha = HasAlpha;
     Image.format = PNG_FORMAT_BGRA;
-    if (!png_image_finish_read(&Image, nullptr, G->Image.ScanLine(0), int(Image.width) * 4, nullptr))
-        throw BadFile(FileName, std::string("corrupt PNG (") + Image.message + ")");
+    if (!png_image_finish_read(&Image, nullptr, G->Image.ScanLine(0), int(Image.width) * 4, nullptr)) {
+        const std::string Message = Image.message;
+        png_image_free(&Image);
+        throw BadFile(FileName, "corrupt PNG (" + Message + ")");
+    }
     return G;
 }
 
@@ -78,6 +133,7 @@ struct TJpegError {
     jpeg_error_mgr Mgr;
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    bool EndedEarly;
 };
 
 void JpegFail(j_common_ptr Info) {
@@ -86,15 +142,22 @@ void JpegFail(j_common_ptr Info) {
     std::longjmp(Err->Jump, 1);
 }
 
-void JpegSilence(j_common_ptr, int) {}
+// Warnings go nowhere, except that data running out is remembered: libjpeg pads such a picture
+// with grey, which would pass for a picture.
+void JpegWarning(j_common_ptr Info, int Level) {
+    if (Level < 0 && Info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<TJpegError*>(Info->err)->EndedEarly = true;
+}
 
-std::shared_ptr<TGraphic> DecodeJpeg(const std::string& FileName, const std::vector<std::uint8_t>& Data) {
+std::shared_ptr<TGraphic> DecodeJpeg(const std::string& FileName, const std::vector<std::uint8_t>& Data,
+                                     std::uint64_t Budget) {
     jpeg_decompress_struct Info;
     TJpegError Err;
     Info.err = jpeg_std_error(&Err.Mgr);
     Err.Mgr.error_exit = JpegFail;
-    Err.Mgr.emit_message = JpegSilence;
+    Err.Mgr.emit_message = JpegWarning;
     Err.Message[0] = 0;
+    Err.EndedEarly = false;
     // Everything that owns memory lives outside the setjmp frame; only plain data is set inside.
     auto G = std::make_shared<TGraphic>();
     std::vector<std::uint8_t> Row;
@@ -112,14 +175,24 @@ std::shared_ptr<TGraphic> DecodeJpeg(const std::string& FileName, const std::vec
     jpeg_calc_output_dimensions(&Info);
     const int W = int(std::min<JDIMENSION>(Info.output_width, 0x7FFFFFFF));
     const int H = int(std::min<JDIMENSION>(Info.output_height, 0x7FFFFFFF));
+    // A progressive picture keeps every coefficient (2 bytes each, per component) while it decodes.
+    const std::uint64_t Coefficients =
+        Info.progressive_mode ? std::uint64_t(W) * std::uint64_t(H) * 2 * std::uint64_t(Info.num_components) : 0;
+    // Sequential Huffman data needs at least two bits per 8 x 8 block; far shorter data ends early.
+    // (Progressive and arithmetic-coded data can be shorter still, so they are decoded and checked after.)
+    const bool Short = !Info.progressive_mode && !Info.arith_code &&
+                       std::uint64_t(W) * std::uint64_t(H) > std::uint64_t(Data.size()) * 1024;
+    bool TooLarge = false;
     try {
-        CheckImageSize(W, H, 4);
+        CheckPictureSize(FileName, W, H, Budget, Coefficients);
     } catch (const EResourceLimit& E) {
         Failure = E.what();
+        TooLarge = true;
     }
-    if (!Failure.empty()) {
+    if (TooLarge || Short) {
         jpeg_destroy_decompress(&Info);
-        throw EResourceLimit(Failure);
+        if (TooLarge) throw EResourceLimit(Failure);
+        throw EndsEarly(FileName, "JPEG");
     }
     G->Image = TImage32(W, H);
     G->Kind = TGraphicKind::gkJpeg;
@@ -147,6 +220,7 @@ std::shared_ptr<TGraphic> DecodeJpeg(const std::string& FileName, const std::vec
     }
     jpeg_finish_decompress(&Info);
     jpeg_destroy_decompress(&Info);
+    if (Err.EndedEarly) throw EndsEarly(FileName, "JPEG");
     return G;
 }
 
@@ -188,7 +262,8 @@ struct TMaskChannel {
     }
 };
 
-std::shared_ptr<TGraphic> DecodeBmp(const std::string& FileName, const std::vector<std::uint8_t>& Data) {
+std::shared_ptr<TGraphic> DecodeBmp(const std::string& FileName, const std::vector<std::uint8_t>& Data,
+                                    std::uint64_t Budget) {
     const TBmpReader R{FileName, Data};
     const std::uint32_t PixelOffset = R.U32(10);
     const std::uint32_t HeaderSize = R.U32(14);
@@ -231,7 +306,12 @@ std::shared_ptr<TGraphic> DecodeBmp(const std::string& FileName, const std::vect
         throw BadFile(FileName, "compressed BMP is not supported");
     if (Bpp != 1 && Bpp != 4 && Bpp != 8 && Bpp != 16 && Bpp != 24 && Bpp != 32)
         throw BadFile(FileName, "unsupported BMP pixel depth " + std::to_string(Bpp));
-    CheckImageSize(int(W), int(H), 4);
+    CheckPictureSize(FileName, W, H, Budget);
+    {
+        const std::uint64_t RowBytes = ((std::uint64_t(W) * Bpp + 31) / 32) * 4;
+        if (PixelOffset > Data.size() || RowBytes * std::uint64_t(H) > Data.size() - PixelOffset)
+            throw EndsEarly(FileName, "BMP");
+    }
 
     std::vector<std::uint32_t> Palette; // 0xAARRGGBB-free: B | G << 8 | R << 16
     if (Bpp <= 8) {
@@ -306,20 +386,107 @@ std::shared_ptr<TGraphic> DecodeBmp(const std::string& FileName, const std::vect
     G->HasAlpha = AlphaChannel && AnyAlpha;
     return G;
 }
+// ---- ICO -----------------------------------------------------------------------------------------
+//
+// An icon file holds several pictures of one icon; the largest (then the deepest) is taken. Each is a
+// PNG or a headerless BMP of twice the height: the colour rows, then a 1-bit mask in which a set bit
+// is a transparent pixel. A 32-bit picture with any alpha carries its own transparency instead.
+
+std::shared_ptr<TGraphic> DecodeIcoEntry(const std::string& FileName, const std::vector<std::uint8_t>& Dib,
+                                         std::uint64_t Budget) {
+    static const std::uint8_t PngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (Dib.size() >= 8 && std::memcmp(Dib.data(), PngMagic, 8) == 0) {
+        auto G = DecodePng(FileName, Dib, Budget);
+        G->Kind = TGraphicKind::gkIcon;
+        G->HasAlpha = true;
+        return G;
+    }
+    const TBmpReader R{FileName, Dib};
+    const std::uint32_t HeaderSize = R.U32(0);
+    if (HeaderSize < 40 || HeaderSize > 124) throw BadFile(FileName, "unsupported icon picture");
+    const std::int64_t W = std::int32_t(R.U32(4)), FullH = std::int32_t(R.U32(8));
+    const std::uint32_t Bpp = R.U16(14), Compression = R.U32(16), ColorsUsed = R.U32(32);
+    if (W <= 0 || FullH < 2) throw BadFile(FileName, "icon without pixels");
+    const std::int64_t H = FullH / 2;
+    std::uint64_t Palette = 0;
+    if (Bpp <= 8) Palette = std::uint64_t(ColorsUsed ? std::min<std::uint32_t>(ColorsUsed, 256) : (1u << Bpp)) * 4;
+    const std::uint64_t Masks = (Compression == 3 && HeaderSize == 40) ? 12 : 0;
+    const std::uint64_t ColorAt = HeaderSize + Masks + Palette;
+    const std::uint64_t ColorRow = ((std::uint64_t(W) * Bpp + 31) / 32) * 4;
+    const std::uint64_t MaskRow = ((std::uint64_t(W) + 31) / 32) * 4;
+    const std::uint64_t MaskAt = ColorAt + ColorRow * std::uint64_t(H);
+    if (ColorAt > Dib.size() || ColorRow * std::uint64_t(H) > Dib.size() - ColorAt)
+        throw EndsEarly(FileName, "icon");
+
+    // As a BMP file: a file header in front, the real height in the info header.
+    std::vector<std::uint8_t> Bmp(14, 0);
+    Bmp[0] = 'B', Bmp[1] = 'M';
+    const std::uint32_t Offset = std::uint32_t(14 + ColorAt);
+    for (int i = 0; i < 4; ++i)
+        Bmp[10 + i] = std::uint8_t(Offset >> (8 * i));
+    Bmp.insert(Bmp.end(), Dib.begin(), Dib.begin() + std::ptrdiff_t(MaskAt));
+    for (int i = 0; i < 4; ++i)
+        Bmp[14 + 8 + i] = std::uint8_t(std::uint32_t(H) >> (8 * i));
+    auto G = DecodeBmp(FileName, Bmp, Budget);
+    G->Kind = TGraphicKind::gkIcon;
+    if (!G->HasAlpha) {
+        // The mask may be missing in damaged files: then every pixel is shown.
+        const bool HaveMask = MaskAt <= Dib.size() && MaskRow * std::uint64_t(H) <= Dib.size() - MaskAt;
+        for (int y = 0; y < G->Height(); ++y) {
+            std::uint8_t* Row = G->Image.ScanLine(y);
+            const std::uint8_t* M = HaveMask ? Dib.data() + MaskAt + MaskRow * std::uint64_t(H - 1 - y) : nullptr;
+            for (int x = 0; x < G->Width(); ++x)
+                Row[4 * x + 3] = M && ((M[x / 8] >> (7 - x % 8)) & 1) ? 0 : 255;
+        }
+    }
+    G->HasAlpha = true;
+    return G;
+}
+
+std::shared_ptr<TGraphic> DecodeIco(const std::string& FileName, const std::vector<std::uint8_t>& Data,
+                                    std::uint64_t Budget) {
+    const TBmpReader R{FileName, Data};
+    const std::uint32_t Count = R.U16(4);
+    if (Count == 0) throw BadFile(FileName, "icon without pictures");
+    std::size_t Best = 0;
+    std::uint64_t BestArea = 0;
+    std::uint32_t BestDepth = 0;
+    for (std::uint32_t i = 0; i < Count; ++i) {
+        const std::size_t At = 6 + std::size_t(i) * 16;
+        R.Need(At, 16);
+        const std::uint64_t W = Data[At] ? Data[At] : 256, H = Data[At + 1] ? Data[At + 1] : 256;
+        const std::uint32_t Depth = R.U16(At + 6);
+        if (W * H > BestArea || (W * H == BestArea && Depth > BestDepth)) {
+            Best = At;
+            BestArea = W * H;
+            BestDepth = Depth;
+        }
+    }
+    const std::uint32_t Size = R.U32(Best + 8), Offset = R.U32(Best + 12);
+    R.Need(Offset, Size);
+    const std::vector<std::uint8_t> Entry(Data.begin() + Offset, Data.begin() + Offset + Size);
+    return DecodeIcoEntry(FileName, Entry, Budget);
+}
 } // namespace
 
 void TPicture::LoadFromFile(const std::string& FileName) {
+    LoadFromFile(FileName, ImageLimits().MaxJobBytes);
+}
+
+void TPicture::LoadFromFile(const std::string& FileName, std::uint64_t Budget) {
     const std::vector<std::uint8_t> Data = ReadWholeFile(FileName);
     std::shared_ptr<TGraphic> G;
     static const std::uint8_t PngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (Data.size() >= 8 && std::memcmp(Data.data(), PngMagic, 8) == 0) {
-        G = DecodePng(FileName, Data);
+        G = DecodePng(FileName, Data, Budget);
     } else if (Data.size() >= 3 && Data[0] == 0xFF && Data[1] == 0xD8 && Data[2] == 0xFF) {
-        G = DecodeJpeg(FileName, Data);
+        G = DecodeJpeg(FileName, Data, Budget);
     } else if (Data.size() >= 18 && Data[0] == 'B' && Data[1] == 'M') {
-        G = DecodeBmp(FileName, Data);
+        G = DecodeBmp(FileName, Data, Budget);
+    } else if (Data.size() >= 6 && Data[0] == 0 && Data[1] == 0 && Data[2] == 1 && Data[3] == 0) {
+        G = DecodeIco(FileName, Data, Budget);
     } else {
-        throw BadFile(FileName, "not a PNG, BMP or JPEG picture");
+        throw BadFile(FileName, "not a PNG, BMP, JPEG or ICO picture");
     }
     SetGraphic(std::move(G));
 }
@@ -342,4 +509,8 @@ void TPicture::Clear() {
 
 void TPicture::Changed() {
     if (OnChange) OnChange(this);
+}
+
+std::uint64_t TPicture::Bytes() const {
+    return Empty() ? 0 : ImageBytes(FGraphic->Width(), FGraphic->Height(), 4);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/Bitmap.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,9 +27,14 @@ public:
     std::shared_ptr<const TGraphic> Graphic() const { return FGraphic; }
     bool Empty() const { return !FGraphic || FGraphic->Empty(); }
 
-    // Decodes PNG, BMP or JPEG (by content, not extension). Throws EFileError naming the file when it is
-    // missing, unreadable or not an image, EResourceLimit when it is too large; the holder is then unchanged.
+    // Decodes PNG, BMP, JPEG or ICO (by content, not extension). Throws EFileError naming the file when
+    // it is missing, unreadable, not an image or shorter than its header promises, EResourceLimit when
+    // its pixels would pass the limits or Budget bytes (default: the job limit); the holder is then
+    // unchanged. Both are decided from the header, before the pixels are allocated.
     void LoadFromFile(const std::string& FileName);
+    void LoadFromFile(const std::string& FileName, std::uint64_t Budget);
+    // Bytes the decoded graphic holds (0 when empty).
+    std::uint64_t Bytes() const;
     void SetGraphic(std::shared_ptr<const TGraphic> Graphic); // notifies
     void Assign(const TPicture& Source);                      // shares the graphic, notifies
     void Clear();                                             // notifies

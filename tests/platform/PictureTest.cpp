@@ -248,3 +248,159 @@ TEST(PictureLoading, SavedBmpReadsBack) {
     EXPECT_EQ(Px(P, 4, 2), (std::array<int, 4>{0x33, 0x66, 0x99, 255}));
     EXPECT_EQ(Px(P, 0, 0), (std::array<int, 4>{0, 0, 0, 255}));
 }
+
+namespace {
+std::string Be(std::uint32_t V) {
+    std::string S;
+    for (int i = 3; i >= 0; --i)
+        S += char((V >> (8 * i)) & 0xFF);
+    return S;
+}
+
+std::string PngChunk(const std::string& Type, const std::string& Body) {
+    const std::string Tagged = Type + Body;
+    const uLong Crc = crc32(0, reinterpret_cast<const Bytef*>(Tagged.data()), uInt(Tagged.size()));
+    return Be(std::uint32_t(Body.size())) + Tagged + Be(std::uint32_t(Crc));
+}
+
+// A valid PNG signature and header of W x H grey pixels at Depth bits, then Rows rows of real
+// compressed data (all zero) and, when Complete, the rest of the rows and the end chunk.
+std::string MakeGreyPng(std::uint32_t W, std::uint32_t H, int Depth, std::uint32_t Rows) {
+    std::string Png("\x89PNG\r\n\x1A\n", 8);
+    Png += PngChunk("IHDR", Be(W) + Be(H) + char(Depth) + std::string("\0\0\0\0", 4));
+    const std::size_t RowBytes = 1 + (std::size_t(W) * Depth + 7) / 8;
+    const std::string Raw(RowBytes * Rows, '\0');
+    uLongf Size = compressBound(uLong(Raw.size()));
+    std::string Z(Size, '\0');
+    compress2(reinterpret_cast<Bytef*>(Z.data()), &Size, reinterpret_cast<const Bytef*>(Raw.data()),
+              uLong(Raw.size()), 9);
+    Z.resize(Size);
+    Png += PngChunk("IDAT", Z);
+    if (Rows == H) Png += PngChunk("IEND", "");
+    return Png;
+}
+
+// The DIB of a BMP file (its file header dropped), as an icon stores it: twice the height, with the
+// 1-bit AND mask (set bit: transparent) after the colour rows.
+std::string IconDib(int Bpp, const std::vector<std::string>& MaskRowsTopDown) {
+    std::string Dib = MakeBmp(Bpp, false).substr(14);
+    const std::uint32_t H = 2 * 2;
+    for (int i = 0; i < 4; ++i)
+        Dib[8 + i] = char((H >> (8 * i)) & 0xFF);
+    for (auto It = MaskRowsTopDown.rbegin(); It != MaskRowsTopDown.rend(); ++It) {
+        std::string Row(4, '\0');
+        for (std::size_t x = 0; x < It->size(); ++x)
+            if ((*It)[x] == 'x') Row[x / 8] = char(std::uint8_t(Row[x / 8]) | (0x80 >> (x % 8)));
+        Dib += Row;
+    }
+    return Dib;
+}
+
+// An icon file of the given pictures (width, height, depth, data).
+struct TIconEntry {
+    int W, H, Bpp;
+    std::string Data;
+};
+std::string MakeIco(const std::vector<TIconEntry>& Entries) {
+    std::string S;
+    Put(S, 0, 2);
+    Put(S, 1, 2);
+    Put(S, std::uint32_t(Entries.size()), 2);
+    std::uint32_t Offset = 6 + 16 * std::uint32_t(Entries.size());
+    for (const TIconEntry& E : Entries) {
+        S += char(E.W & 0xFF), S += char(E.H & 0xFF), S += '\0', S += '\0';
+        Put(S, 1, 2);
+        Put(S, std::uint32_t(E.Bpp), 2);
+        Put(S, std::uint32_t(E.Data.size()), 4);
+        Put(S, Offset, 4);
+        Offset += std::uint32_t(E.Data.size());
+    }
+    for (const TIconEntry& E : Entries)
+        S += E.Data;
+    return S;
+}
+} // namespace
+
+TEST(PictureLoading, PngShorterThanItsHeaderPromisesIsRefusedBeforeDecoding) {
+    TScratchDir Dir;
+    // 16000 x 16000 one-bit pixels need 32 MB of raw rows; a few rows of data cannot hold them.
+    Dir.Write("short.png", MakeGreyPng(16000, 16000, 1, 4));
+    // The same picture complete compresses to about 31 KB and is accepted by the same check.
+    Dir.Write("whole.png", MakeGreyPng(4000, 4000, 1, 4000));
+    TPicture P;
+    try {
+        P.LoadFromFile(Dir.File("short.png"));
+        FAIL() << "short.png loaded";
+    } catch (const EFileError& E) {
+        // Refused from the chunk layout, not by libpng after allocating the pixels.
+        EXPECT_NE(std::string(E.what()).find("PNG data ends early"), std::string::npos) << E.what();
+    }
+    EXPECT_TRUE(P.Empty());
+    P.LoadFromFile(Dir.File("whole.png"));
+    EXPECT_EQ(P.Graphic()->Width(), 4000);
+}
+
+TEST(PictureLoading, PicturesPastTheMemoryBudgetAreRefusedFromTheHeader) {
+    TScratchDir Dir;
+    Dir.Write("grey.png", MakeGreyPng(64, 64, 8, 64));
+    Dir.Write("a.bmp", MakeBmp(24, false));
+    Dir.Write("a.ico", MakeIco({{3, 2, 24, IconDib(24, {"...", "..."})}}));
+    const struct {
+        const char* Name;
+        std::uint64_t Fits; // bytes the decoded picture takes
+    } Cases[] = {{"grey.png", 64 * 64 * 4}, {"a.bmp", 12 * 2}, {"a.ico", 12 * 2}};
+    for (const auto& C : Cases) {
+        TPicture P;
+        try {
+            P.LoadFromFile(Dir.File(C.Name), C.Fits - 1);
+            ADD_FAILURE() << C.Name << " loaded";
+        } catch (const EResourceLimit& E) {
+            const std::string Msg = E.what();
+            EXPECT_NE(Msg.find(C.Name), std::string::npos) << Msg;
+            EXPECT_NE(Msg.find("memory limit"), std::string::npos) << Msg;
+        }
+        EXPECT_TRUE(P.Empty());
+        P.LoadFromFile(Dir.File(C.Name), C.Fits);
+        EXPECT_EQ(P.Bytes(), C.Fits) << C.Name;
+    }
+}
+
+TEST(PictureLoading, IconsKeepTheirTransparency) {
+    TScratchDir Dir;
+    // 24-bit colours with an AND mask: the masked pixels (top-left, bottom-right) are transparent.
+    Dir.Write("masked.ico", MakeIco({{3, 2, 24, IconDib(24, {"x..", "..x"})}}));
+    // 32-bit colours carry their own alpha (one pixel transparent); the empty mask is not used.
+    Dir.Write("alpha.ico", MakeIco({{3, 2, 32, IconDib(32, {"...", "..."})}}));
+    // A small 8-bit picture and a larger 24-bit one: the larger is taken.
+    Dir.Write("two.ico", MakeIco({{1, 1, 8, IconDib(8, {"xxx", "xxx"})}, {3, 2, 24, IconDib(24, {"...", "x.."})}}));
+
+    TPicture P;
+    P.LoadFromFile(Dir.File("masked.ico"));
+    ASSERT_EQ(P.Graphic()->Kind, TGraphicKind::gkIcon);
+    EXPECT_TRUE(P.Graphic()->HasAlpha);
+    EXPECT_EQ(Px(P, 0, 0), (std::array<int, 4>{0, 0, 255, 0}));
+    EXPECT_EQ(Px(P, 1, 0), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(Px(P, 2, 1), (std::array<int, 4>{128, 128, 128, 0}));
+    EXPECT_EQ(Px(P, 0, 1), (std::array<int, 4>{255, 255, 255, 255}));
+
+    P.LoadFromFile(Dir.File("alpha.ico"));
+    EXPECT_EQ(Px(P, 0, 0)[3], 255);
+    EXPECT_EQ(Px(P, 2, 1)[3], 0);
+
+    P.LoadFromFile(Dir.File("two.ico"));
+    EXPECT_EQ(P.Graphic()->Width(), 3);
+    EXPECT_EQ(Px(P, 0, 1)[3], 0);
+    EXPECT_EQ(Px(P, 1, 1)[3], 255);
+
+    // An icon whose picture is a PNG keeps the PNG's alpha.
+    std::string Png = MakeGreyPng(4, 4, 8, 4);
+    Dir.Write("png.ico", MakeIco({{4, 4, 32, Png}}));
+    P.LoadFromFile(Dir.File("png.ico"));
+    EXPECT_EQ(P.Graphic()->Kind, TGraphicKind::gkIcon);
+    EXPECT_EQ(P.Graphic()->Width(), 4);
+
+    // Damaged: the entry points past the end of the file.
+    std::string Bad = MakeIco({{3, 2, 24, IconDib(24, {"...", "..."})}});
+    Dir.Write("bad.ico", Bad.substr(0, 30));
+    EXPECT_THROW(P.LoadFromFile(Dir.File("bad.ico")), EFileError);
+}
