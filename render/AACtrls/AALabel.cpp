@@ -1,7 +1,11 @@
 // Rendering, placement and painting of the effect label.
 #include "render/AACtrls/AALabel.h"
 
+#include "platform/ImageLimits.h"
+
 #include <QPainter>
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -41,12 +45,20 @@ void TAALabel::Reset() {
 TPoint TAALabel::PlaceText(TCanvas& Canvas) {
     Renderer().SetCanvas(&Canvas);
     Canvas.Font = Font();
-    const int TH = Renderer().TextHeight(FCaption);
-    const int TW = Renderer().TextWidth(FCaption);
+    const TSize Extent = Renderer().TextExtent(FCaption);
+    FTextSize = Extent;
+    const int TH = Extent.cy, TW = Extent.cx;
+    // Sizes and positions are summed wide: a border or a text near the int range must give a clear
+    // size error from the buffer, not wrap round to a small picture.
+    const auto Fit = [](std::int64_t V) { return int(std::clamp<std::int64_t>(V, 0, QWIDGETSIZE_MAX)); };
+    const auto Pos = [](std::int64_t V) {
+        return int(std::clamp<std::int64_t>(V, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    };
+    const std::int64_t B = Border();
     if (AutoSize()) {
         int W = width(), H = height();
-        if (Align() == alNone || Align() == alLeft || Align() == alRight) W = TW + 2 * Border();
-        if (Align() == alNone || Align() == alTop || Align() == alBottom) H = TH + 2 * Border();
+        if (Align() == alNone || Align() == alLeft || Align() == alRight) W = Fit(TW + 2 * B);
+        if (Align() == alNone || Align() == alTop || Align() == alBottom) H = Fit(TH + 2 * B);
         // A real change passes through Resize(). Inside a render it is only remembered (the render
         // in progress draws at the new size); in PaintTo or AdjustSize it renders the buffer of a
         // loaded label, which re-targets the renderer, so point it back at this canvas.
@@ -54,37 +66,51 @@ TPoint TAALabel::PlaceText(TCanvas& Canvas) {
         Renderer().SetCanvas(&Canvas);
         Canvas.Font = Font();
     }
-    const int CW = width(), CH = height();
+    const std::int64_t CW = width(), CH = height();
     TPoint P;
     switch (FEffect->Alignment()) {
     case taRightJustify:
-        P.x = CW - Border() - TW;
+        P.x = Pos(CW - B - TW);
         break;
     case taCenter:
-        P.x = (CW - TW) / 2;
+        P.x = Pos((CW - TW) / 2);
         break;
     default:
-        P.x = Border();
+        P.x = Pos(B);
         break;
     }
     switch (FEffect->Layout()) {
     case tlCenter:
-        P.y = (CH - TH) / 2;
+        P.y = Pos((CH - TH) / 2);
         break;
     case tlBottom:
-        P.y = CH - Border() - TH;
+        P.y = Pos(CH - B - TH);
         break;
     default:
-        P.y = Border();
+        P.y = Pos(B);
         break;
     }
     return P;
+}
+
+void TAALabel::CheckMemory(std::uint64_t Extra, std::string_view What) const {
+    std::uint64_t Bytes = ImageBytes(width(), height(), 3) + Extra + Renderer().DrawBytes(FTextSize);
+    const TPicture& Back = FEffect->BackGround();
+    if (!FEffect->IsBackGroundEmpty()) {
+        Bytes += Back.Bytes();
+        const TGraphic& G = *Back.Graphic();
+        if (G.Kind == TGraphicKind::gkIcon && FEffect->BackGroundMode() == bmStretched)
+            Bytes += ImageBytes(G.Width(), G.Height(), 3) + ImageBytes(G.Width(), G.Height(), 4);
+    }
+    CheckJobMemory(Bytes, std::string(What) + " of " + std::to_string(width()) + " x " +
+                              std::to_string(height()) + " pixels");
 }
 
 void TAALabel::RenderBuffer() {
     TRenderScope Scope(*this);
     ++FRenderCount;
     const TPoint P = PlaceText(FBufferCanvas);
+    CheckMemory(0, "The picture");
     if (FBuffer.Height() != height() || FBuffer.Width() != width()) FBuffer.SetSize(width(), height());
     FBufferCanvas.Brush.Color = Color();
     FBufferCanvas.Brush.Style = TBrushStyle::bsSolid;
@@ -100,6 +126,7 @@ void TAALabel::RenderBuffer() {
 
 void TAALabel::PaintTo(TCanvas& Canvas) {
     const TPoint P = PlaceText(Canvas);
+    CheckMemory(0, "The picture");
     Canvas.Brush.Color = Color();
     Canvas.Brush.Style = TBrushStyle::bsClear;
     Renderer().DrawText(P.x, P.y, FCaption);
@@ -120,6 +147,7 @@ void TAALabel::PaintDirect() {
     TCanvas Canvas;
     const TPoint P = PlaceText(Canvas);
     if (width() <= 0 || height() <= 0) return;
+    CheckMemory(0, "The picture");
     // What the parent shows beneath the label, in the renderer's pixel format, so the text can blend
     // over it; the label's own colour and background picture play no part.
     TBitmap24 Beneath(width(), height());

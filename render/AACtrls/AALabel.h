@@ -12,6 +12,7 @@
 #include <QImage>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TAALabel : public TAAGraphicControl, public IAAControl {
     Q_OBJECT
@@ -39,6 +40,11 @@ public:
     // Text placement without drawing: an auto-sized label takes the size its text needs now. A
     // transparent label renders no buffer and would otherwise learn its size only when painted.
     void AdjustSize();
+
+    // Refuses (EResourceLimit naming the sizes) a job that would hold more than the memory limit: the
+    // buffer, the background picture, what the renderer needs for the caption at its last placement,
+    // and Extra bytes the caller adds (an export's own planes). What names the job in the message.
+    void CheckMemory(std::uint64_t Extra, std::string_view What) const;
 
     // How many times the buffer has been rendered; lets tests and benchmarks count re-renders.
     int RenderCount() const { return FRenderCount; }
@@ -71,4 +77,5 @@ private:
     std::unique_ptr<TAAFontEffect> FEffect;
     std::u16string FCaption;
     int FRenderCount = 0;
+    TSize FTextSize; // the caption's extent at the last placement
 };

@@ -1,6 +1,7 @@
 // The renderers and the effect pipeline: mask, mask effects, shadow layer, text layer.
 #include "render/AAFont/AAFont.h"
 
+#include "platform/ImageLimits.h"
 #include "render/AAFont/AARandom.h"
 
 #include <algorithm>
@@ -80,6 +81,29 @@ std::atomic<long> GDrawCount{0};
 
 long TAAFontEx::DrawCount() {
     return GDrawCount.load(std::memory_order_relaxed);
+}
+
+std::uint64_t TAAFontEx::DrawBytes(TSize Extent) const {
+    const std::int64_t W = std::max(Extent.cx, 0), H = std::max(Extent.cy, 0);
+    const std::uint64_t MaskBytes = ImageBytes(W, H, 1);
+    std::uint64_t Bytes = MaskBytes + Mask().BandBytesFor(TSize{int(W), int(H)});
+    const bool Blurs = FEffect.Blur() > 0 || (FEffect.Shadow().Enabled() && FEffect.Shadow().Blur() > 0);
+    if (Blurs) Bytes += ImageBytes(W, 5, 1) + std::uint64_t(W) * 5; // row ring, column sums, one row
+    if (FEffect.Outline()) Bytes += ImageBytes(W, 3, 1);
+    if (FEffect.Shadow().Enabled()) Bytes += MaskBytes;
+    const TAATexture& Texture = FEffect.Texture();
+    const bool Textured = Texture.Enabled() && !Texture.Picture().Empty();
+    if (Textured || FEffect.Gradual().Enabled() || FEffect.Noise() > 0) {
+        Bytes += ImageBytes(W, H, 3);
+        Bytes += std::uint64_t(std::max(W, H)) * 3 + std::uint64_t(W) * 12; // gradient ramp, noise draws
+    }
+    if (Textured) {
+        const TGraphic& G = *Texture.Picture().Graphic();
+        Bytes += Texture.Picture().Bytes();
+        if (G.Kind == TGraphicKind::gkIcon && Texture.Mode() == tmStretched)
+            Bytes += ImageBytes(G.Width(), G.Height(), 3) + ImageBytes(G.Width(), G.Height(), 4);
+    }
+    return Bytes;
 }
 
 void TAAFontEx::DrawText(int X, int Y, std::u16string_view Text) {

@@ -56,6 +56,11 @@ public:
     // benchmarks show that a job or a change draws its picture once.
     static long DrawCount();
 
+    // Bytes DrawText holds at once for a text whose extent (shadow included) is Extent: the mask and
+    // its supersampling band, the shadow's copy, the text layer and the texture picture. An upper
+    // bound, computed without allocating, so a job can be refused before it starts.
+    std::uint64_t DrawBytes(TSize Extent) const;
+
     // Fill Blend().ForeBitmap() at the mask's size for the text layer.
     void PrepareGradual();
     void PrepareNoiseColor();

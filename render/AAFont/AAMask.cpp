@@ -51,6 +51,22 @@ std::int64_t DivRoundEven(std::int64_t Num, std::int64_t Den) {
 int RoundEven(double V) {
     return int(std::nearbyint(V)); // the default rounding mode is to nearest, ties to even
 }
+
+// The font at Scale times its size for the supersampling raster. A height or width whose picture
+// could never fit the size limit is refused here, before the product could leave the int range.
+TFont ScaledFont(const TFont& Font, int Scale) {
+    const std::int64_t Limit = std::int64_t(ImageLimits().MaxSide);
+    const auto Check = [&](std::int64_t V, const char* What) {
+        if (V > Limit || V < -Limit)
+            throw EResourceLimit("Font " + std::string(What) + " of " + std::to_string(V) +
+                                 " pixels exceeds the limit of " + std::to_string(Limit) + " pixels a side");
+        return int(V * Scale);
+    };
+    TFont Scaled = Font;
+    Scaled.Height = Check(Font.Height, "height");
+    Scaled.Width = Check(Font.Width, "width");
+    return Scaled;
+}
 } // namespace
 
 TAAMask::TAAMask(TAAFont* Owner) : FOwner(Owner) {
@@ -89,9 +105,7 @@ TSize TAAMask::TextExtent(std::u16string_view Text) const {
 
 TSize TAAMask::TextExtentAndOrigin(std::u16string_view Text, TPoint& Origin) const {
     if (!FOwner || !FOwner->Canvas()) return {0, 0};
-    TFont Font = FOwner->Canvas()->Font;
-    Font.Height *= FScale;
-    Font.Width *= FScale;
+    const TFont Font = ScaledFont(FOwner->Canvas()->Font, FScale);
     const double Angle = Font.Escapement * M_PI / 1800.0;
     TSize Size = TTextRasterizer::Instance().TextExtent(Font, Text);
     Size.cx = (Size.cx + FScale - 1) / FScale;
@@ -176,7 +190,7 @@ void TAAMask::DrawMaskAt(std::u16string_view Text, TSize Size, TPoint Origin) {
     const int W = std::max(Size.cx, 0), H = std::max(Size.cy, 0);
     CheckImageSize(W, H, 1);
 
-    TFont Font = FOwner->Canvas()->Font;
+    const TFont Font = ScaledFont(FOwner->Canvas()->Font, S);
     TPoint Start{Origin.x * S, Origin.y * S};
     if (Font.Escapement != 0) {
         TPoint Turned{0, 0};
@@ -184,8 +198,6 @@ void TAAMask::DrawMaskAt(std::u16string_view Text, TSize Size, TPoint Origin) {
         Start.x += Turned.x * S;
         Start.y += Turned.y * S;
     }
-    Font.Height *= S;
-    Font.Width *= S;
 
     FWidth = W;
     FHeight = H;
@@ -212,6 +224,17 @@ void TAAMask::DrawMaskAt(std::u16string_view Text, TSize Size, TPoint Origin) {
             ReduceRow(FQuality, Band.ScanLine(r), Band.Stride(), W,
                       FData.data() + std::size_t((Top + r) / S) * FStride);
     }
+}
+
+std::uint64_t TAAMask::BandBytesFor(TSize Size) const {
+    const std::int64_t S = FScale;
+    const std::int64_t RasterW = std::int64_t(std::max(Size.cx, 0)) * S;
+    const std::int64_t RasterH = std::int64_t(std::max(Size.cy, 0)) * S;
+    if (RasterW == 0 || RasterH == 0) return 0;
+    const std::int64_t Stride = (RasterW + 3) & ~std::int64_t(3);
+    std::int64_t Rows = FBandRows > 0 ? FBandRows : std::int64_t(BandBytes) / Stride;
+    Rows = std::clamp((Rows + S - 1) / S * S, S, (RasterH + S - 1) / S * S);
+    return std::uint64_t(Stride) * std::uint64_t(Rows);
 }
 
 // ---- mask effects ----

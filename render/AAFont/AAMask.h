@@ -61,6 +61,8 @@ public:
     // Raster rows drawn per band by DrawMaskAt (rounded to a multiple of Scale); 0 picks a band
     // that keeps the raster under a few MiB. A band taller than the raster draws it whole.
     void SetBandRows(int Rows) { FBandRows = Rows; }
+    // Bytes of the band DrawMaskAt allocates for a mask of Size.
+    std::uint64_t BandBytesFor(TSize Size) const;
     int BandRows() const { return FBandRows; }
 
     // Reduces Scale raster rows (starting at Raster, RasterStride bytes apart) to Width mask bytes.
