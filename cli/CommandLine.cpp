@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/CliSupport.h"
+#include "platform/ImageLimits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +30,7 @@ void PrintHelp(std::span<const TCommand> Commands) {
         "  glyphora render TEXT -o FILE [options]   render TEXT with its effects into FILE\n"
         "                                           FILE.bmp: the label's picture as a 24-bit BMP\n"
         "                                           FILE.png: the picture with pure white transparent\n"
+        "  glyphora render --list-properties        the PATHs of --set with their types\n"
         "  glyphora render --doc FILE.sym -o FILE   a design saved by the designer, as its window shows it\n"
         "  glyphora translate WORD                  the symbols for an English word, one a line:\n"
         "                                           Chinese, pinyin with tone marks, meaning (tab-separated);\n"
@@ -43,26 +45,26 @@ void PrintHelp(std::span<const TCommand> Commands) {
         "                                           (depth in em, 0 to 100) to 0; no display needed\n"
         "  glyphora --help | --version\n\n"
         "render options:\n"
-        "  -o, --output FILE   the picture to write (.bmp or .png); written whole or not at all\n"
-        "  --doc FILE.sym      take text, font and effects from a saved design (the options below\n"
-        "                      still apply after it)\n"
-        "  --font NAME         font face (default \"MS Sans Serif\")\n"
-        "  --size PX           character height in pixels (default 133)\n"
-        "  --color C           text colour (default clWindowText)\n"
-        "  --background C      background colour (default clWindow)\n"
+        "  -o, --output FILE    the picture to write (.bmp or .png); written whole or not at all\n"
+        "  --doc FILE.sym       take text, font and effects from a saved design (the options below\n"
+        "                       still apply after it)\n"
+        "  --font NAME          font face, e.g. \"AR PL UKai CN\" or SimHei\n"
+        "  --size PX            character height in pixels\n"
+        "  --color C            text colour\n"
+        "  --background C       background colour\n"
         "  --png-compression fast|best   fast (default) or the smallest file, several times slower;\n"
-        "                      the pixels are the same\n"
-        "  --set PATH=VALUE    a property of the label, as scripts write it on AALabel1; repeatable,\n"
-        "                      applied in order after the options above, e.g.\n"
-        "                      --set Effect.FontEffect.Shadow.Enabled=1 --set Effect.Quality=aqHigh\n"
-        "  --                  ends the options (for a TEXT that begins with '-')\n\n"
-        "colours: #RRGGBB, a TColor integer or a name such as clRed; enumerations by name or number;\n"
-        "booleans 1/0 or true/false; a picture property takes a file name (empty: no picture).\n\n"
-        "Defaults are those of the designer's preview: quality aqHigh, shadow blur 88 and offset 8, 1\n"
-        "(shadow off), texture mode tmStretched, auto-size on.\n");
+        "                       the pixels are the same\n"
+        "  --set PATH=VALUE     a property of the label, as scripts write it on AALabel1; repeatable,\n"
+        "                       applied in order after the options above, e.g.\n"
+        "                       --set Effect.FontEffect.Shadow.Enabled=0 --set Effect.Quality=aqNormal\n"
+        "  --memory-limit SIZE  memory one picture may take, e.g. 512M or 2G (default 1G;\n"
+        "                       GLYPHORA_MEMORY_LIMIT sets it for the designer too)\n"
+        "  --                   ends the options (for a TEXT that begins with '-')\n\n"
+        "colours: CSS/SVG names (red, steelblue), #RGB or #RRGGBB (#f00, #c02020), or the property\n"
+        "vocabulary (clRed, clWindowText) or a TColor number (255 is red).\n\n");
     for (const TCommand& C : Commands)
         if (C.MoreHelp) C.MoreHelp();
-    std::printf("\nexit status: 0 success, 2 bad arguments, 1 any other failure.\n");
+    std::printf("exit status: 0 success, 2 bad arguments, 1 any other failure.\n");
 }
 
 int UsageError(const std::string& Reason) {
@@ -84,6 +86,9 @@ bool AsksForHelp(const std::vector<std::string>& Args) {
 } // namespace
 
 std::optional<int> RunCommandLine(int argc, char** argv, std::span<const TCommand> Commands) {
+    // The memory limit of a picture job, for the designer and the commands alike.
+    if (const std::string Warning = ApplyMemoryLimitFromEnvironment(); !Warning.empty())
+        std::fprintf(stderr, "glyphora: warning: %s\n", Warning.c_str());
     if (argc < 2) return std::nullopt;
     const std::string Command = argv[1];
     std::vector<std::string> Args(argv + 2, argv + argc);

@@ -13,8 +13,9 @@ int RunRenderDocCommand(const std::vector<std::string>& Args);
 class TAALabel;
 using TDocumentLoader = void (*)(TAALabel& Label, const std::string& Path);
 int RunRenderCommandWith(const std::vector<std::string>& Args, TDocumentLoader LoadDocument);
+// glyphora render --list-properties: every --set path with its type, the values, the start-up look.
 void PrintRenderProperties();
-// The help lines of the render command that come from its property table.
+// The help lines of the render command: its defaults, the start-up look.
 void PrintRenderHelp();
 // The text as projected 3D glyphs in an EPS file (loads EGL/OpenGL when run).
 int RunEps3dCommand(const std::vector<std::string>& Args);
@@ -27,3 +28,5 @@ int RunTranslateCommand(const std::vector<std::string>& Args);
 // Puts the design saved in the ".sym" file Path onto Label as the designer would show it. Throws
 // with the scripts' reason when the file is not a document they can read.
 void LoadSymDocument(TAALabel& Label, const std::string& Path);
+// The start-up look (the render defaults) on one line, for the help text.
+std::string StartupLookSummary();

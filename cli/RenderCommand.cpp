@@ -1,10 +1,11 @@
-// The render command: a hidden effect label built with the main window's form settings, the options
+// The render command: a hidden effect label built with the designer's start-up look, the options
 // and --set writes applied through the label's property table, one render, then the BMP (the buffer)
 // or the PNG (white transparent) written atomically.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
 #include "export/RasterExport.h"
+#include "platform/ImageLimits.h"
 #include "platform/TextRasterizer.h"
 #include "render/AACtrls/AALabel.h"
 #include "render/AACtrls/PreviewSettings.h"
@@ -36,6 +37,7 @@ struct TRenderOptions {
     std::optional<std::string> Background;
     std::vector<TSetting> Settings;
     TPngCompression Compression = TPngCompression::pcFast;
+    std::optional<std::uint64_t> MemoryLimit;
 };
 
 std::string KindName(const TPropInfo& Info) {
@@ -93,8 +95,13 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
                 O.Compression = TPngCompression::pcBest;
             else
                 throw EUsage("--png-compression is fast or best, not '" + V + "'");
-        }
-        else if (Name == "--set") {
+        } else if (Name == "--memory-limit") {
+            const std::string V = R.Take();
+            std::uint64_t Bytes = 0;
+            if (!ParseByteSize(V, Bytes))
+                throw EUsage("--memory-limit needs a size such as 512M or 2G, not '" + V + "'");
+            O.MemoryLimit = Bytes;
+        } else if (Name == "--set") {
             const std::string S = R.Take();
             const auto Eq = S.find('=');
             if (Eq == std::string::npos || Eq == 0) throw EUsage("--set needs PATH=VALUE, not '" + S + "'");
@@ -129,8 +136,9 @@ int Render(const TRenderOptions& O, TDocumentLoader LoadDocument) {
         static QApplication* App = new QApplication(Argc, Argv);
         (void)App;
     }
+    if (O.MemoryLimit) ImageLimits().MaxJobBytes = *O.MemoryLimit;
     TAALabel Label;
-    ApplyPreviewFormSettings(Label);
+    ApplyStartupLook(Label);
     if (O.Document.empty())
         Label.SetCaption(Utf8ToUtf16(O.Text));
     else if (LoadDocument)
@@ -152,6 +160,12 @@ int Render(const TRenderOptions& O, TDocumentLoader LoadDocument) {
     } catch (const EPropertyError& E) {
         throw EUsage(E.what());
     }
+    // fontconfig always finds some face; a name it does not know must not pass unnoticed.
+    const std::string& Face = Label.Font().Name;
+    TTextRasterizer& Fonts = TTextRasterizer::Instance();
+    if (!Fonts.KnowsFamily(Face))
+        std::fprintf(stderr, "glyphora: warning: no font \"%s\" is installed; drawing with \"%s\"\n", Face.c_str(),
+                     Fonts.MatchedFamily(Label.Font()).c_str());
     if (EndsWithNoCase(O.Output, ".png")) {
         // The PNG is the label painted over white, not its buffer: the label stays unloaded, so the
         // job draws its picture once, in PaintTo.
@@ -170,18 +184,41 @@ int Render(const TRenderOptions& O, TDocumentLoader LoadDocument) {
 
 } // namespace
 
-int RunRenderCommand(const std::vector<std::string>& Args) { return Render(ParseRender(Args), nullptr); }
+static bool ListsProperties(const std::vector<std::string>& Args) {
+    if (std::find(Args.begin(), Args.end(), "--list-properties") == Args.end()) return false;
+    PrintRenderProperties();
+    return true;
+}
+
+int RunRenderCommand(const std::vector<std::string>& Args) {
+    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), nullptr);
+}
 
 int RunRenderCommandWith(const std::vector<std::string>& Args, TDocumentLoader LoadDocument) {
-    return Render(ParseRender(Args), LoadDocument);
+    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), LoadDocument);
 }
 
 void PrintRenderHelp() {
-    std::printf("\nproperties (PATH for --set):\n");
-    PrintRenderProperties();
+    std::printf("defaults: the designer's start-up look:\n  %s\n\n", StartupLookSummary().c_str());
 }
 
 void PrintRenderProperties() {
+    std::printf("Properties of the label for --set PATH=VALUE (as scripts write them on AALabel1):\n");
     for (const TPropInfo& Info : LabelProperties())
         std::printf("  %-38s %s\n", Info.Path.c_str(), KindName(Info).c_str());
+    std::printf("\nValues: colours as CSS/SVG names (red, steelblue), #RGB, #RRGGBB, the property names\n"
+                "(clRed, clWindowText) or a TColor number; enumerations by name or number; booleans 1/0 or\n"
+                "true/false; a picture property takes a PNG, BMP, JPEG or ICO file (empty: no picture).\n"
+                "\nStart-up look (the defaults of render, as the designer starts):\n");
+    for (const auto& [Path, Value] : StartupLook())
+        std::printf("  %s=%s\n", Path.c_str(), Value.c_str());
+}
+
+std::string StartupLookSummary() {
+    std::string S;
+    for (const auto& [Path, Value] : StartupLook()) {
+        const std::string Short = Path.rfind("Effect.FontEffect.", 0) == 0 ? Path.substr(18) : Path;
+        S += (S.empty() ? "" : ", ") + Short + "=" + Value;
+    }
+    return S;
 }

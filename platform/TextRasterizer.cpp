@@ -588,6 +588,33 @@ bool TTextRasterizer::RawOutline(const TFont& Font, char32_t C, TRawOutline& Out
     return true;
 }
 
+std::string TTextRasterizer::MatchedFamily(const TFont& Font) {
+    std::lock_guard<std::mutex> Guard(FImpl->Lock);
+    const FT_Face Face = FImpl->Resolve(Font)->Primary->Face;
+    return Face->family_name ? Face->family_name : "";
+}
+
+bool TTextRasterizer::KnowsFamily(const std::string& Name) {
+    if (Name.empty()) return true;
+    std::lock_guard<std::mutex> Guard(FImpl->Lock);
+    const auto* Family = reinterpret_cast<const FcChar8*>(Name.c_str());
+    FcPattern* Pat = FcPatternCreate();
+    FcPatternAddString(Pat, FC_FAMILY, Family);
+    FcObjectSet* Props = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* Installed = FcFontList(FImpl->Config, Pat, Props);
+    bool Known = Installed && Installed->nfont > 0;
+    if (Installed) FcFontSetDestroy(Installed);
+    FcObjectSetDestroy(Props);
+    if (!Known) {
+        // An alias rule puts its target in front of the name; mere fallback only appends after it.
+        FcConfigSubstitute(FImpl->Config, Pat, FcMatchPattern);
+        FcChar8* First = nullptr;
+        Known = FcPatternGetString(Pat, FC_FAMILY, 0, &First) == FcResultMatch && FcStrCmpIgnoreCase(First, Family) != 0;
+    }
+    FcPatternDestroy(Pat);
+    return Known;
+}
+
 std::unique_ptr<TPreparedRun> TTextRasterizer::Prepare(const TFont& Font, std::u16string_view Text,
                                                        TPoint Origin) {
     std::lock_guard<std::mutex> Guard(FImpl->Lock);

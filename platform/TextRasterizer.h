@@ -45,6 +45,11 @@ public:
     // The same for one character, after the per-character fallback the drawing uses: the face that
     // has C, or the primary face when none has it.
     std::string MatchedFileFor(const TFont& Font, char32_t C, int* FaceIndex = nullptr);
+    // The family name of the face that draws Font (its primary face).
+    std::string MatchedFamily(const TFont& Font);
+    // True when Name is an installed family, or a name the alias rules (the program's and the
+    // system's) turn into one; false for a name fontconfig only falls back from.
+    bool KnowsFamily(const std::string& Name);
 
     // The unscaled, unhinted outline of character C in the face that draws it for Font (primary or
     // per-character fallback), emboldened as the text is when bold is synthesised. False when no

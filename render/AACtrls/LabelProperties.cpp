@@ -2,8 +2,11 @@
 // conversions shared by the command line and the scripts.
 #include "render/AACtrls/LabelProperties.h"
 
+#include "platform/ImageLimits.h"
 #include "platform/TextRasterizer.h"
 #include "render/AACtrls/AALabel.h"
+
+#include <QColor>
 
 #include <algorithm>
 #include <cerrno>
@@ -221,7 +224,7 @@ TColor ToColor(std::string_view Path, const TPropValue& V) {
     if (auto* S = std::get_if<std::string>(&V)) return ParseColor(*S, Path);
     if (std::holds_alternative<std::int64_t>(V) || std::holds_alternative<double>(V))
         return IntToColor(Path, ToInt(Path, V));
-    Fail(Path, "a colour (#RRGGBB, a number or a clXxx name) is expected, not " + Describe(V));
+    Fail(Path, "a colour (a name such as red or clRed, #RGB, #RRGGBB or a number) is expected, not " + Describe(V));
 }
 
 const std::string& ToString(std::string_view Path, const TPropValue& V) {
@@ -273,8 +276,12 @@ std::int64_t ToSet(const TPropInfo& Info, const TPropValue& V) {
 std::int64_t HeightToSize(int Height) {
     return -static_cast<std::int64_t>(std::nearbyint(Height * 72.0 / 96.0));
 }
+// Saturates at the int range: a size whose height would not fit is still far past the size limit,
+// which then refuses it with a clear message.
 int SizeToHeight(std::int64_t Size) {
-    return -static_cast<int>(std::nearbyint(double(Size) * 96.0 / 72.0));
+    const double H = -std::nearbyint(double(Size) * 96.0 / 72.0);
+    constexpr double Max = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(H, -Max, Max));
 }
 
 TPropEntry IntProp(std::string Path, std::int64_t Min, std::int64_t Max,
@@ -653,8 +660,13 @@ void SetLabelProperty(TAALabel& Label, std::string_view Path, const TPropValue& 
     case TPropKind::pkPicture: {
         const std::string& FileName = ToString(Path, Value);
         // Decode first: a file that fails to load leaves the label as it was.
+        // The label's other pictures stay in memory with this one: together they keep to the limit.
+        const std::uint64_t Held = Label.Effect().BackGround().Bytes() +
+                                   Label.Effect().FontEffect().Texture().Picture().Bytes() -
+                                   E.GetPic(Label).Bytes();
+        const std::uint64_t Limit = ImageLimits().MaxJobBytes;
         TPicture Picture;
-        if (!FileName.empty()) Picture.LoadFromFile(FileName);
+        if (!FileName.empty()) Picture.LoadFromFile(FileName, Held < Limit ? Limit - Held : 0);
         E.SetPic(Label, Picture);
         break;
     }
@@ -669,10 +681,12 @@ void SetLabelPropertyFromText(TAALabel& Label, std::string_view Path, std::strin
 
 TColor ParseColor(std::string_view Text, std::string_view What) {
     const std::string_view T = Trim(Text);
-    if (T.size() == 7 && T[0] == '#') {
+    if ((T.size() == 7 || T.size() == 4) && T[0] == '#' &&
+        T.substr(1).find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos) {
         std::int64_t Rgb = 0;
-        if (T.substr(1).find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos &&
-            ParseInt("0x" + std::string(T.substr(1)), Rgb)) {
+        std::string Hex(T.substr(1));
+        if (Hex.size() == 3) Hex = {Hex[0], Hex[0], Hex[1], Hex[1], Hex[2], Hex[2]}; // #f80 is #ff8800
+        if (ParseInt("0x" + Hex, Rgb)) {
             const int R = int(Rgb >> 16) & 0xFF, G = int(Rgb >> 8) & 0xFF, B = int(Rgb) & 0xFF;
             return TColor(R | (G << 8) | (B << 16));
         }
@@ -682,5 +696,14 @@ TColor ParseColor(std::string_view Text, std::string_view What) {
     const std::string L = Lower(T);
     for (const auto& N : ColorNames)
         if (Lower(N.Name) == L) return N.Value;
-    Fail(What, Enclose("'", Text, "' is not a colour (#RRGGBB, a number or a name such as clRed)"));
+    // The CSS/SVG names ("red", "rebeccapurple", "lightgoldenrodyellow"); "transparent" is no colour
+    // a pixel of this picture can take.
+    if (!L.empty() && L != "transparent" &&
+        L.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) {
+        if (L == "rebeccapurple") return TColor(0x993366); // CSS Color 4, newer than the toolkit's table
+        const QColor C = QColor::fromString(QLatin1StringView(L.data(), qsizetype(L.size())));
+        if (C.isValid()) return TColor(C.red() | (C.green() << 8) | (C.blue() << 16));
+    }
+    Fail(What, Enclose("'", Text,
+                       "' is not a colour (a name such as red or clRed, #RGB, #RRGGBB or a TColor number)"));
 }

@@ -9,7 +9,8 @@
 //                                                     width (a Byte keeps its low 8 bits)
 //   pkBoolean    get: bool                       set: bool, int64 (non-zero = true), "0"/"1"/"true"/"false"
 //   pkEnum       get: the value's name           set: a name (case-insensitive) or its number
-//   pkColor      get: int64 (the TColor)         set: int64, "#RRGGBB", a decimal/0x/$ number, a clXxx name
+//   pkColor      get: int64 (the TColor)         set: int64, "#RGB", "#RRGGBB", a decimal/0x/$ number,
+//                                                     a CSS name (red) or a clXxx name
 //   pkString     get: UTF-8 string               set: string
 //   pkWideString get: UTF-8 string               set: string (UTF-8, stored as UTF-16)
 //   pkPicture    get: bool (holds a picture)     set: a file path (loaded at once; EFileError naming the
@@ -62,6 +63,7 @@ void SetLabelProperty(TAALabel& Label, std::string_view Path, const TPropValue& 
 // The command line's form: the value as typed (a picture property takes a file name).
 void SetLabelPropertyFromText(TAALabel& Label, std::string_view Path, std::string_view Text);
 
-// Colour text as the command line and the scripts write it: "#RRGGBB", a decimal, 0x or $ number, or
-// a colour name (clRed, clWindow, ...). Throws EPropertyError naming What on anything else.
+// Colour text as the command line and the scripts write it: "#RGB", "#RRGGBB", a decimal, 0x or $
+// number, a CSS/SVG colour name (red, steelblue, ...) or a name of the property vocabulary (clRed,
+// clWindow, ...). Throws EPropertyError naming What on anything else.
 TColor ParseColor(std::string_view Text, std::string_view What);

@@ -79,8 +79,7 @@ struct TBmpSize {
     int Width = 0, Height = 0, Bits = 0;
 };
 
-TBmpSize ReadBmpSize(const fs::path& P) {
-    const std::string F = Slurp(P);
+TBmpSize ReadBmpSize(const std::string& F) {
     TBmpSize S;
     if (F.size() < 54 || F[0] != 'B' || F[1] != 'M') return S;
     auto I32 = [&](int At) {
@@ -93,6 +92,10 @@ TBmpSize ReadBmpSize(const fs::path& P) {
     return S;
 }
 
+TBmpSize ReadBmpSize(const fs::path& P) {
+    return ReadBmpSize(Slurp(P));
+}
+
 } // namespace
 
 TEST_F(Cli, VersionAndHelp) {
@@ -101,9 +104,20 @@ TEST_F(Cli, VersionAndHelp) {
     EXPECT_EQ(V.Out, "glyphora 3.7.6\n");
     const TRun H = Run({"--help"});
     EXPECT_EQ(H.Status, 0);
-    for (const char* Word : {"render TEXT -o FILE", "render --doc FILE.sym", "translate WORD", "eps-outline", "eps-3d", "start the designer",
-                             "--set PATH=VALUE", "Effect.FontEffect.Shadow.Enabled"})
+    for (const char* Word : {"render TEXT -o FILE", "render --doc FILE.sym", "translate WORD", "eps-outline",
+                             "eps-3d", "start the designer", "--set PATH=VALUE", "Effect.FontEffect.Shadow.Enabled",
+                             "--list-properties", "--memory-limit"})
         EXPECT_NE(H.Out.find(Word), std::string::npos) << Word;
+    // Both colour vocabularies with examples, and what the defaults are.
+    for (const char* Word : {"red", "#f00", "clRed", "start-up look", "Shadow.Enabled=1", "aqHigh"})
+        EXPECT_NE(H.Out.find(Word), std::string::npos) << Word;
+    // Short: the property list has its own command.
+    EXPECT_LT(Lines(H.Out), 40) << H.Out;
+    EXPECT_EQ(H.Out.find("Drag.DragCursor"), std::string::npos);
+    const TRun L = Run({"render", "--list-properties"});
+    EXPECT_EQ(L.Status, 0);
+    for (const char* Word : {"Drag.DragCursor", "Effect.FontEffect.Texture.Picture", "Font.Color", "ICO"})
+        EXPECT_NE(L.Out.find(Word), std::string::npos) << Word;
 }
 
 TEST_F(Cli, BadArgumentsExitWithTwoAndTheUsage) {
@@ -119,6 +133,10 @@ TEST_F(Cli, BadArgumentsExitWithTwoAndTheUsage) {
         {"render", "福", "-o", Png, "--size", "big"},
         {"render", "福", "-o", Png, "--colour-wheel", "1"},
         {"render", "福", "-o", Png, "--color", "#12"},
+        {"render", "福", "-o", Png, "--color", "reddish"},
+        {"render", "福", "-o", Png, "--color", "transparent"},
+        {"render", "福", "-o", Png, "--memory-limit", "lots"},
+        {"render", "福", "-o", Png, "--memory-limit", "0"},
         {"render", "福", "-o", Png, "--set", "Effect.Quality"},
         {"render", "福", "-o", Png, "--set", "Effect.Quality=aqUltra"},
         {"render", "福", "-o", Png, "--set", "Effect.FontEffect.Shadow.Blurr=3"},
@@ -180,7 +198,7 @@ TEST_F(Cli, FailuresExitWithOneAndOneLine) {
 
 TEST_F(Cli, RenderPngHasTransparentWhiteAndInk) {
     const fs::path File = Dir / "f.png";
-    const TRun R = Run({"render", "福", "-o", File.string()});
+    const TRun R = Run({"render", "福", "-o", File.string(), "--color", "black"});
     ASSERT_EQ(R.Status, 0) << R.Err;
     EXPECT_EQ(R.Err, "");
     const TReadPng P = ReadPng(File.string());
@@ -196,7 +214,7 @@ TEST_F(Cli, RenderPngHasTransparentWhiteAndInk) {
             Ink += Px[0] < 64 && Px[1] < 64 && Px[2] < 64;
         }
     EXPECT_GT(Clear, 0);
-    EXPECT_GT(Ink, 100); // a 133-pixel character in the window-text colour
+    EXPECT_GT(Ink, 100); // a 133-pixel character in the colour asked for
     // The character is drawn at the form's 133-pixel size, not as a fallback box of a few pixels.
     EXPECT_GT(P.Width, 100);
     EXPECT_GT(P.Height, 100);
@@ -204,7 +222,10 @@ TEST_F(Cli, RenderPngHasTransparentWhiteAndInk) {
 
 TEST_F(Cli, OptionsAndSetsReachTheLabel) {
     const fs::path Plain = Dir / "plain.bmp", Shadowed = Dir / "shadow.bmp", Small = Dir / "small.bmp";
-    ASSERT_EQ(Run({"render", "A", "-o", Plain.string(), "--font", "DejaVu Sans", "--size", "60"}).Status, 0);
+    ASSERT_EQ(Run({"render", "A", "-o", Plain.string(), "--font", "DejaVu Sans", "--size", "60", "--set",
+                   "Effect.FontEffect.Shadow.Enabled=0"})
+                  .Status,
+              0);
     const TRun R = Run({"render", "A", "-o", Shadowed.string(), "--font", "DejaVu Sans", "--size", "60",
                         "--set", "Effect.FontEffect.Shadow.Enabled=1", "--set", "Border=2", "--color",
                         "#FF0000", "--background", "clYellow"});
@@ -307,4 +328,194 @@ TEST_F(Cli, TranslatePrintsSymbolPinyinAndMeaningOneALine) {
     EXPECT_EQ(None.Status, 1);
     EXPECT_EQ(None.Out, "");
     EXPECT_EQ(None.Err, "glyphora: no translation found for \"xyzzyplugh\"\n");
+}
+
+namespace {
+// Colour (0xRRGGBB) of a BMP pixel, rows counted from the top.
+std::uint32_t BmpPixel(const std::string& F, int X, int Y) {
+    const TBmpSize S = ReadBmpSize(F);
+    if (X >= S.Width || Y >= S.Height) return 0xFFFFFFFFu;
+    const std::uint32_t Bits = std::uint8_t(F[10]) | std::uint8_t(F[11]) << 8;
+    const int Stride = (S.Width * 3 + 3) & ~3;
+    const std::size_t At = Bits + std::size_t(S.Height - 1 - Y) * Stride + std::size_t(X) * 3;
+    return std::uint8_t(F[At + 2]) << 16 | std::uint8_t(F[At + 1]) << 8 | std::uint8_t(F[At]);
+}
+std::uint32_t BmpPixel(const fs::path& P, int X, int Y) {
+    return BmpPixel(Slurp(P), X, Y);
+}
+
+// A W x H PNG of one-bit pixels, all black: large in memory, a few KB on disk.
+void WriteOneBitPng(const fs::path& P, int W, int H) {
+    png_image Image{};
+    Image.version = PNG_IMAGE_VERSION;
+    Image.width = png_uint_32(W);
+    Image.height = png_uint_32(H);
+    Image.format = PNG_FORMAT_GRAY;
+    const std::vector<png_byte> Pixels(std::size_t(W) * H, 0);
+    ASSERT_TRUE(png_image_write_to_file(&Image, P.c_str(), 0, Pixels.data(), 0, nullptr));
+}
+
+// A 2 x 2 icon, 32-bit with alpha: top row opaque red, bottom row transparent.
+void WriteIcon(const fs::path& P) {
+    std::string S;
+    auto Put = [&](std::uint32_t V, int Bytes) {
+        for (int i = 0; i < Bytes; ++i)
+            S += char((V >> (8 * i)) & 0xFF);
+    };
+    const int DibSize = 40 + 2 * 2 * 4 + 2 * 4;
+    Put(0, 2), Put(1, 2), Put(1, 2);                                 // header: one icon
+    S += char(2), S += char(2), S += '\0', S += '\0';                 // 2 x 2
+    Put(1, 2), Put(32, 2), Put(DibSize, 4), Put(22, 4);               // planes, depth, size, offset
+    Put(40, 4), Put(2, 4), Put(4, 4), Put(1, 2), Put(32, 2);          // info header, height doubled
+    for (int i = 0; i < 6; ++i)
+        Put(0, 4);
+    for (std::uint32_t Px : {0x00000000u, 0x00000000u, 0xFFFF0000u, 0xFFFF0000u}) // bottom-up BGRA
+        Put(Px, 4);
+    Put(0, 4), Put(0, 4); // AND mask rows
+    std::ofstream(P, std::ios::binary) << S;
+}
+} // namespace
+
+TEST_F(Cli, JobsPastTheMemoryLimitAreRefusedNamingTheSize) {
+    const fs::path Out = Dir / "m.png", Big = Dir / "big.png";
+    WriteOneBitPng(Big, 4000, 4000); // 61 MiB once decoded
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        const char* Says;
+    } Cases[] = {
+        {"huge text with shadow, gradient and blur",
+         {"render", "永", "-o", Out.string(), "--size", "13800", "--set", "Effect.FontEffect.Shadow.Enabled=1",
+          "--set", "Effect.FontEffect.Gradual.Enabled=1", "--set", "Effect.FontEffect.Blur=50", "--set",
+          "Effect.FontEffect.Shadow.Blur=100"},
+         "GiB of memory, more than the limit of 1.0 GiB"},
+        {"texture and background together",
+         {"render", "永", "-o", Out.string(), "--memory-limit", "64M", "--set",
+          "Effect.FontEffect.Texture.Picture=" + Big.string(), "--set", "Effect.BackGround=" + Big.string()},
+         "left under the memory limit"},
+        {"a small limit",
+         {"render", "永", "-o", Out.string(), "--memory-limit", "100K"},
+         "more than the limit of 100 KiB"},
+    };
+    for (const auto& C : Cases) {
+        const TRun R = Run(C.Args);
+        EXPECT_EQ(R.Status, 1) << C.Name;
+        EXPECT_EQ(Lines(R.Err), 1) << C.Name << ": " << R.Err;
+        EXPECT_NE(R.Err.find(C.Says), std::string::npos) << C.Name << ": " << R.Err;
+        EXPECT_FALSE(fs::exists(Out)) << C.Name;
+    }
+    // Under the limit the same texture renders.
+    const TRun Ok = Run({"render", "永", "-o", Out.string(), "--memory-limit", "200M", "--set",
+                         "Effect.FontEffect.Texture.Picture=" + Big.string()});
+    EXPECT_EQ(Ok.Status, 0) << Ok.Err;
+}
+
+// Every value the property table takes gives a picture or a clear error, never a wrapped-round size.
+TEST_F(Cli, ExtremePropertyValuesGiveAPictureOrAClearError) {
+    const fs::path Out = Dir / "x.bmp";
+    const struct {
+        const char* Set;
+        bool Renders;
+    } Cases[] = {
+        {"Font.Height=-2147483648", false}, {"Font.Height=2147483647", false}, {"Font.Size=2147483647", false},
+        {"Font.Size=-2147483647", false},   {"Border=2147483647", false},      {"Border=-2147483647", false},
+        {"Left=2147483647", true},          {"Top=-2147483648", true},         {"Width=2147483647", true},
+        {"Font.Height=-40000", false},      {"Effect.FontEffect.Angle=2147483647", true},
+        {"Effect.FontEffect.Shadow.OffsetX=-2147483648", true},
+    };
+    for (const auto& C : Cases) {
+        fs::remove(Out);
+        const TRun R = Run({"render", "福", "-o", Out.string(), "--size", "40", "--set", C.Set});
+        if (C.Renders) {
+            EXPECT_EQ(R.Status, 0) << C.Set << ": " << R.Err;
+            EXPECT_GT(ReadBmpSize(Out).Width, 20) << C.Set;
+        } else {
+            EXPECT_EQ(R.Status, 1) << C.Set << ": " << R.Err;
+            EXPECT_EQ(Lines(R.Err), 1) << C.Set << ": " << R.Err;
+            EXPECT_TRUE(R.Err.find("limit") != std::string::npos || R.Err.find("empty") != std::string::npos)
+                << C.Set << ": " << R.Err;
+            EXPECT_FALSE(fs::exists(Out)) << C.Set;
+        }
+    }
+}
+
+TEST_F(Cli, ColoursByCssNameShortHexAndPropertyName) {
+    const struct {
+        const char* Color;
+        std::uint32_t Rgb;
+    } Cases[] = {{"red", 0xFF0000},  {"#f00", 0xFF0000},      {"#FF0000", 0xFF0000}, {"clRed", 0xFF0000},
+                 {"255", 0xFF0000},  {"SteelBlue", 0x4682B4}, {"#4682b4", 0x4682B4}, {"rebeccapurple", 0x663399},
+                 {"clYellow", 0xFFFF00}, {"#ff0", 0xFFFF00}};
+    for (const auto& C : Cases) {
+        const fs::path Out = Dir / "c.bmp";
+        const TRun R = Run({"render", "A", "-o", Out.string(), "--background", C.Color});
+        ASSERT_EQ(R.Status, 0) << C.Color << ": " << R.Err;
+        EXPECT_EQ(BmpPixel(Out, 0, 0), C.Rgb) << C.Color;
+    }
+}
+
+TEST_F(Cli, DefaultsAreTheDesignersStartUpLook) {
+    const fs::path Out = Dir / "d.bmp";
+    const TRun R = Run({"render", "福", "-o", Out.string()});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Err, "");
+    const std::string Bmp = Slurp(Out);
+    const TBmpSize S = ReadBmpSize(Bmp);
+    int Red = 0, Grey = 0;
+    for (int Y = 0; Y < S.Height; ++Y)
+        for (int X = 0; X < S.Width; ++X) {
+            const std::uint32_t C = BmpPixel(Bmp, X, Y);
+            const int Rv = C >> 16, Gv = (C >> 8) & 0xFF, Bv = C & 0xFF;
+            Red += Rv == 0xC0 && Gv == 0x20 && Bv == 0x20;               // the text colour, full ink
+            Grey += Rv == Gv && Gv == Bv && Rv > 0x44 && Rv < 0xF0;      // the soft grey shadow
+        }
+    EXPECT_GT(Red, 500);
+    EXPECT_GT(Grey, 200);
+    EXPECT_EQ(BmpPixel(Out, 0, 0), 0xFFFFFFu); // white ground
+    // The form's shadow offset (8, 1) widens the 133-pixel character.
+    EXPECT_GT(S.Width, 133);
+}
+
+TEST_F(Cli, UnknownFontWarnsNamingTheFaceUsed) {
+    const fs::path Out = Dir / "f.bmp";
+    const TRun Unknown = Run({"render", "A", "-o", Out.string(), "--font", "No Such Face 4711"});
+    EXPECT_EQ(Unknown.Status, 0) << Unknown.Err;
+    EXPECT_EQ(Lines(Unknown.Err), 1) << Unknown.Err;
+    EXPECT_NE(Unknown.Err.find("warning"), std::string::npos) << Unknown.Err;
+    EXPECT_NE(Unknown.Err.find("\"No Such Face 4711\""), std::string::npos) << Unknown.Err;
+    EXPECT_NE(Unknown.Err.find("drawing with \""), std::string::npos) << Unknown.Err;
+    EXPECT_EQ(Unknown.Err.find("drawing with \"\""), std::string::npos) << Unknown.Err;
+    // Installed faces and the names the alias file maps say nothing.
+    for (const char* Face : {"DejaVu Sans", "dejavu sans", "SimSun", "宋体", "MS Sans Serif", "serif"}) {
+        const TRun Known = Run({"render", "A", "-o", Out.string(), "--font", Face});
+        EXPECT_EQ(Known.Status, 0) << Face;
+        EXPECT_EQ(Known.Err, "") << Face;
+    }
+}
+
+TEST_F(Cli, LongestNameTheFileSystemTakesIsWritten) {
+    const long Max = ::pathconf(Dir.c_str(), _PC_NAME_MAX);
+    for (const char* Ext : {".png", ".bmp"}) {
+        const fs::path Out = Dir / (std::string(std::size_t(Max - 4), 'n') + Ext);
+        const TRun R = Run({"render", "A", "-o", Out.string(), "--size", "20"});
+        EXPECT_EQ(R.Status, 0) << R.Err;
+        EXPECT_TRUE(fs::exists(Out)) << Ext;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(Cli, IconsServeAsTextureAndBackground) {
+    const fs::path Icon = Dir / "i.ico", Out = Dir / "i.bmp";
+    WriteIcon(Icon);
+    const TRun R = Run({"render", "A", "-o", Out.string(), "--size", "40", "--color", "black", "--set",
+                        "Effect.FontEffect.Shadow.Enabled=0", "--set", "Effect.BackGround=" + Icon.string(),
+                        "--set", "Effect.BackGroundMode=bmTiled", "--background", "#0000ff"});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    // Tiled: opaque red rows over the background colour where the icon is transparent.
+    EXPECT_EQ(BmpPixel(Out, 0, 0), 0xFF0000u);
+    EXPECT_EQ(BmpPixel(Out, 0, 1), 0x0000FFu);
+    EXPECT_EQ(BmpPixel(Out, 1, 2), 0xFF0000u);
+    const TRun T = Run({"render", "A", "-o", Out.string(), "--set", "Effect.FontEffect.Texture.Enabled=1", "--set",
+                        "Effect.FontEffect.Texture.Picture=" + Icon.string()});
+    EXPECT_EQ(T.Status, 0) << T.Err;
 }
