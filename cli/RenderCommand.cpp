@@ -216,9 +216,18 @@ void PrintRenderProperties() {
 
 std::string StartupLookSummary() {
     std::string S;
+    std::size_t LineStart = 0;
     for (const auto& [Path, Value] : StartupLook()) {
         const std::string Short = Path.rfind("Effect.FontEffect.", 0) == 0 ? Path.substr(18) : Path;
-        S += (S.empty() ? "" : ", ") + Short + "=" + Value;
+        const std::string Item = Short + "=" + Value;
+        if (!S.empty()) S += ",";
+        if (!S.empty() && S.size() - LineStart + Item.size() > 92) {
+            S += "\n  ";
+            LineStart = S.size();
+        } else if (!S.empty()) {
+            S += " ";
+        }
+        S += Item;
     }
     return S;
 }

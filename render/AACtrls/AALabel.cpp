@@ -93,8 +93,10 @@ TPoint TAALabel::PlaceText(TCanvas& Canvas) {
     return P;
 }
 
-void TAALabel::CheckMemory(std::uint64_t Extra, std::string_view What) const {
-    std::uint64_t Bytes = ImageBytes(width(), height(), 3) + Extra + Renderer().DrawBytes(FTextSize);
+void TAALabel::CheckMemory(std::uint64_t Extra, std::string_view What, bool ForBuffer) const {
+    // The buffer at the size it is about to take, or as it is now (a job that only paints elsewhere).
+    std::uint64_t Bytes = ForBuffer ? ImageBytes(width(), height(), 3) : ImageBytes(FBuffer.Width(), FBuffer.Height(), 3);
+    Bytes += Extra + Renderer().DrawBytes(FTextSize);
     const TPicture& Back = FEffect->BackGround();
     if (!FEffect->IsBackGroundEmpty()) {
         Bytes += Back.Bytes();
@@ -110,7 +112,7 @@ void TAALabel::RenderBuffer() {
     TRenderScope Scope(*this);
     ++FRenderCount;
     const TPoint P = PlaceText(FBufferCanvas);
-    CheckMemory(0, "The picture");
+    CheckMemory(0, "The picture", true);
     if (FBuffer.Height() != height() || FBuffer.Width() != width()) FBuffer.SetSize(width(), height());
     FBufferCanvas.Brush.Color = Color();
     FBufferCanvas.Brush.Style = TBrushStyle::bsSolid;

@@ -42,9 +42,10 @@ public:
     void AdjustSize();
 
     // Refuses (EResourceLimit naming the sizes) a job that would hold more than the memory limit: the
-    // buffer, the background picture, what the renderer needs for the caption at its last placement,
-    // and Extra bytes the caller adds (an export's own planes). What names the job in the message.
-    void CheckMemory(std::uint64_t Extra, std::string_view What) const;
+    // buffer (at the label's size when ForBuffer, else as it is), the background picture, what the
+    // renderer needs for the caption at its last placement, and Extra bytes the caller adds (an
+    // export's own planes). What names the job in the message.
+    void CheckMemory(std::uint64_t Extra, std::string_view What, bool ForBuffer = false) const;
 
     // How many times the buffer has been rendered; lets tests and benchmarks count re-renders.
     int RenderCount() const { return FRenderCount; }

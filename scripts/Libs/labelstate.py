@@ -12,6 +12,8 @@ ALIGNMENT = ("taLeftJustify", "taRightJustify", "taCenter")
 LAYOUT = ("tlTop", "tlCenter", "tlBottom")
 FONT_STYLE = ("fsBold", "fsItalic", "fsUnderline", "fsStrikeOut")
 
+import os
+
 COLOR_MIN, COLOR_MAX = -(1 << 31), (1 << 32) - 1
 
 # (path, kind, detail): kind is "enum" (detail: names), "bool", "int" (detail:
@@ -56,24 +58,10 @@ FONT_PATHS = (
 
 KINDS = dict((p, (k, d)) for p, k, d in EFFECT_PATHS + FONT_PATHS)
 
-# The look the program starts with: a red symbol with a soft grey shadow on
-# white, drawn at the highest quality (the shadow blur and offsets are those
-# of the main window's own label).
-DEFAULT_LOOK = (
-    ("Font.Height", -133),
-    ("Font.Charset", 134),
-    ("Font.Color", 0x2020C0),
-    ("Effect.Quality", "aqHigh"),
-    ("Effect.BackColor", 0xFFFFFF),
-    ("Effect.FontEffect.Alpha", 100),
-    ("Effect.FontEffect.Shadow.Blur", 88),
-    ("Effect.FontEffect.Shadow.Alpha", 70),
-    ("Effect.FontEffect.Shadow.Color", 0x444444),
-    ("Effect.FontEffect.Shadow.OffsetX", 8),
-    ("Effect.FontEffect.Shadow.OffsetY", 1),
-    ("Effect.FontEffect.Shadow.Enabled", True),
-    ("Effect.FontEffect.Texture.Mode", "tmStretched"),
-)
+# The look the program starts with (a red symbol with a soft grey shadow on
+# white, at the highest quality) is defined once, in startup_look.txt beside
+# this file: the host's render command takes its defaults from the same file.
+LOOK_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "startup_look.txt")
 
 
 class EBadValue(ValueError):
@@ -162,7 +150,42 @@ def apply_state(label, state):
         set_if_changed(label, path, state[path])
 
 
+def _look_value(path, text):
+    """TEXT of the look file as the value check_value takes for PATH."""
+    kind = KINDS[path][0]
+    if kind == "int":
+        return int(text)
+    if kind == "bool":
+        return text.lower() in ("1", "true")
+    if kind == "color":
+        if text.startswith("#") and len(text) == 7:
+            rgb = int(text[1:], 16)
+            return (rgb >> 16) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16)
+        return int(text, 0)
+    return text
+
+
+def startup_look(look_file=None):
+    """The start-up look as ((path, value), ...) in file order, values checked."""
+    look = []
+    with open(look_file or LOOK_FILE, encoding="utf-8") as fh:
+        for line in fh:
+            line = line.strip()
+            if not line or line.startswith("#") or "=" not in line:
+                continue
+            path, _sep, text = line.partition("=")
+            path, text = path.strip(), text.strip()
+            look.append((path, check_value(path, _look_value(path, text))))
+    return tuple(look)
+
+
 def apply_default_look(label, font_name):
+    """The start-up look on LABEL; FONT_NAME (the first style's face), when
+    given, stands for the look's own face."""
+    look = dict(startup_look())
     if font_name:
-        set_if_changed(label, "Font.Name", font_name)
-    apply_state(label, dict(DEFAULT_LOOK))
+        look["Font.Name"] = font_name
+    name = look.pop("Font.Name", None)
+    if name:
+        set_if_changed(label, "Font.Name", name)
+    apply_state(label, look)

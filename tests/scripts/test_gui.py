@@ -2,6 +2,7 @@
 
 import os
 import sys
+import tempfile
 import time
 import unittest
 
@@ -102,6 +103,23 @@ class GuiScriptTest(unittest.TestCase):
         self.assertEqual(form.seShadowBlur.Value, 88)
         self.assertEqual(form.dxbBlur.Value, 88)
         self.assertEqual(self.ns["GetFontIndex"](), 0)
+
+    def test_start_up_look_is_the_shared_file(self):
+        # The file the host's render command takes its defaults from, every line applied.
+        self.session.start()
+        label = self.session.label
+        look = labelstate.startup_look()
+        self.assertIn(("Font.Color", 0x2020C0), look)
+        self.assertIn(("Effect.FontEffect.Shadow.Enabled", True), look)
+        for path, value in look:
+            if path != "Font.Name":
+                self.assertEqual(labelstate.get_path(label, path), value, path)
+        # A look file with a value the property cannot take is refused, not half applied.
+        with tempfile.TemporaryDirectory() as folder:
+            bad = os.path.join(folder, "look.txt")
+            with open(bad, "w") as fh:
+                fh.write("Effect.FontEffect.Alpha=101\n")
+            self.assertRaises(labelstate.EBadValue, labelstate.startup_look, bad)
 
     def test_library_tree_is_built(self):
         self.ns["GuiInit"]()
