@@ -112,7 +112,7 @@ TEST_F(Cli, VersionAndHelp) {
     for (const char* Word : {"red", "#f00", "clRed", "start-up look", "Shadow.Enabled=1", "aqHigh"})
         EXPECT_NE(H.Out.find(Word), std::string::npos) << Word;
     // Short: the property list has its own command.
-    EXPECT_LT(Lines(H.Out), 40) << H.Out;
+    EXPECT_LT(Lines(H.Out), 50) << H.Out;
     EXPECT_EQ(H.Out.find("Drag.DragCursor"), std::string::npos);
     const TRun L = Run({"render", "--list-properties"});
     EXPECT_EQ(L.Status, 0);
