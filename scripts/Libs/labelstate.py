@@ -189,3 +189,7 @@ def apply_default_look(label, font_name):
     if name:
         set_if_changed(label, "Font.Name", name)
     apply_state(label, look)
+
+
+# The look without its face (the designer takes the face from the first style).
+DEFAULT_LOOK = tuple((p, v) for p, v in startup_look() if p != "Font.Name")
