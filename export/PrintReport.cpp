@@ -1,6 +1,8 @@
 // The print report: page set-up, the picture placement rule and the preview.
 #include "export/PrintReport.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPainter>
@@ -77,6 +79,14 @@ void TPrintReport::ShowPreparedReport(QWidget* Parent) {
             View->setZoomMode(QPrintPreviewWidget::CustomZoom);
             View->setZoomFactor(1.0);
         }
+        // The toolbar's fit buttons would otherwise still show "fit page" pressed.
+        for (const char* Name : {"fitWidthAction", "fitPageAction"})
+            if (auto* Fit = Preview.findChild<QAction*>(Name)) {
+                QActionGroup* Group = Fit->actionGroup();
+                if (Group) Group->setExclusive(false);
+                Fit->setChecked(false);
+                if (Group) Group->setExclusive(true);
+            }
     };
     Zoom100();
     Preview.setWindowState(Preview.windowState() | Qt::WindowMaximized);

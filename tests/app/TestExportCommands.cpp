@@ -220,6 +220,11 @@ private slots:
             Maximised = Preview.windowState().testFlag(Qt::WindowMaximized);
             auto* View = Preview.findChild<QPrintPreviewWidget*>();
             Zoom = View ? View->zoomFactor() : 0;
+            if (const QString Shot = qEnvironmentVariable("GLYPHORA_PREVIEW_SHOT"); !Shot.isEmpty()) {
+                Preview.resize(1000, 700);
+                QTest::qWait(200);
+                Preview.grab().save(Shot);
+            }
             Report.Printer().setOutputFormat(QPrinter::PdfFormat);
             Report.Printer().setOutputFileName(Pdf);
             if (View) View->print(); // the preview's print command, to PDF
