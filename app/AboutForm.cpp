@@ -25,8 +25,8 @@ TfrmSplash::TfrmSplash(const QPixmap& Picture, const QString& WebSite, QWidget* 
     setWindowTitle("About Glyphora");
     setFixedSize(499, 460);
     auto* Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 4);
-    Layout->setSpacing(3);
+    Layout->setContentsMargins(0, 0, 0, 2);
+    Layout->setSpacing(2);
 
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
@@ -43,15 +43,15 @@ TfrmSplash::TfrmSplash(const QPixmap& Picture, const QString& WebSite, QWidget* 
     Small.setPixelSize(9);
     NoticeLabel->setFont(Small);
     NoticeLabel->setContentsMargins(8, 0, 8, 0);
-    NoticeLabel->setFixedHeight(6 * QFontMetrics(Small).lineSpacing() + 2);
+    NoticeLabel->setFixedHeight(6 * QFontMetrics(Small).lineSpacing() + 4);
     Layout->addWidget(NoticeLabel);
 
     auto* Pages = new QTabWidget(this);
     Pages->setObjectName("pcLinks");
     auto* Links = new QWidget;
     auto* LinksLayout = new QVBoxLayout(Links);
-    LinksLayout->setContentsMargins(8, 2, 8, 2);
-    LinksLayout->setSpacing(2);
+    LinksLayout->setContentsMargins(8, 0, 8, 0);
+    LinksLayout->setSpacing(0);
     auto* Text = new QLabel("Read latest news, info, tutorials \non programs:", Links);
     Text->setObjectName("laLinks");
     Label6 = new QLabel(QString("Click here to visit Website: %1").arg(WebSite), Links);
@@ -70,6 +70,8 @@ TfrmSplash::TfrmSplash(const QPixmap& Picture, const QString& WebSite, QWidget* 
     Row->addWidget(Button1);
     LinksLayout->addLayout(Row);
     Pages->addTab(Links, "Links / Acknowledgements");
+    Pages->setDocumentMode(true); // no frame around the page: the window has no height to spare
+    Pages->setFixedHeight(460 - 289 - NoticeLabel->height() - 8);
     Layout->addWidget(Pages, 1);
     connect(Button1, &QPushButton::clicked, this, &TfrmSplash::Button1Click);
 

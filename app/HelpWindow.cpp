@@ -10,7 +10,7 @@
 THelpWindow::THelpWindow(QWidget* Parent) : QWidget(Parent, Qt::Window) {
     setObjectName("frmHelp");
     setWindowTitle("Glyphora Help");
-    resize(760, 620);
+    resize(840, 660);
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     FBrowser = new QTextBrowser(this);

@@ -6,6 +6,7 @@
 #include "app/AboutForm.h"
 #include "app/Designer.h"
 #include "app/DockPanels.h"
+#include "app/ExportCommands.h"
 #include "app/DocumentCommands.h"
 #include "app/Glyphora.h"
 #include "app/HelpWindow.h"
@@ -13,7 +14,6 @@
 #include "browse/DictTree.h"
 #include "browse/TranslatePanel.h"
 #include "browse/VendorTree.h"
-#include "export/RasterExport.h"
 #include "render/AACtrls/AALabel.h"
 #include "render/AACtrls/LabelProperties.h"
 
@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,15 @@ template <class T> void WhenShown(std::function<void(T&)> Body) {
     QTimer::singleShot(50, [Poll] { (*Poll)(100); });
 }
 
+// The window's own Save As Png command once its save dialog has given the name.
+void SaveAsPngFromMenu(TfrmGlyphora& W, const QString& Path) {
+    QFile::remove(Path);
+    auto* Exports = W.findChild<TExportCommands*>();
+    Check(Exports != nullptr, "the window has its export commands");
+    if (Exports) Exports->SaveAsPng(Path);
+    Check(QFile::exists(Path), "Save As Png wrote " + QFileInfo(Path).fileName());
+}
+
 void Drive(TfrmGlyphora& W) {
     TAALabel& Label = *W.Label();
     Shot(W, "01-start");
@@ -194,7 +204,7 @@ void Drive(TfrmGlyphora& W) {
     const QStringList Saved = Look(Label);
     const QString Doc = Out + "/love.sym", FromWindow = Out + "/window-save-as.png";
     QFile::remove(Doc);
-    SaveAsPng(Label, FromWindow.toStdString());
+    SaveAsPngFromMenu(W, FromWindow);
     TDocumentCommands& Docs = *W.Documents();
     Docs.ChooseSaveFile = [Doc] { return Doc; };
     W.findChild<QAction*>("dxBarSaveSymFile")->trigger();
@@ -214,7 +224,7 @@ void Drive(TfrmGlyphora& W) {
     for (int K = 0; K < std::min(Reopened.size(), Saved.size()); ++K)
         if (Reopened[K] != Saved[K]) std::printf("  differs: %s (saved %s)\n", qPrintable(Reopened[K]), qPrintable(Saved[K]));
     const QString AfterOpen = Out + "/window-reopened.png";
-    SaveAsPng(Label, AfterOpen.toStdString());
+    SaveAsPngFromMenu(W, AfterOpen);
     Check(QImage(AfterOpen) == QImage(FromWindow), "the reopened design gives the saved picture");
     Shot(W, "06-reopened");
 

@@ -7,4 +7,4 @@ mkdir -p "$out"
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb GLYPHORA_NO_DIALOGS=1
-xvfb-run -a -s "-screen 0 1280x900x24" "$driver" "$out" "$glyphora"
+timeout 300 xvfb-run -a -s "-screen 0 1280x900x24" "$driver" "$out" "$glyphora"
