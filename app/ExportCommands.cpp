@@ -55,7 +55,7 @@ TSavePictureDialog::TSavePictureDialog(QWidget* Parent) : QFileDialog(Parent) {
         FPreview->setFixedSize(PreviewPaneSize, PreviewPaneSize);
         FPreview->setAlignment(Qt::AlignCenter);
         FPreview->setFrameShape(QFrame::StyledPanel);
-        Grid->addWidget(FPreview, 1, Grid->columnCount(), Grid->rowCount() - 1, 1);
+        Grid->addWidget(FPreview, 1, Grid->columnCount(), 1, 1, Qt::AlignTop);
         connect(this, &QFileDialog::currentChanged, this, &TSavePictureDialog::PreviewFile);
     }
 }
