@@ -111,7 +111,9 @@ void TfrmGlyphora::FormDestroy() {
     if (FDestroyed) return;
     FDestroyed = true;
     if (!FHost || !FHost->IsRunning()) return;
-    const TScriptObject List = FHost->EvalObject("GetTempFiles()");
+    // Scripts that failed to load (a damaged gui.co) defined nothing to ask: their error has been
+    // reported already, and a NameError here would only add a misleading second line.
+    const TScriptObject List = FHost->EvalObject("globals()['GetTempFiles']() if 'GetTempFiles' in globals() else []");
     AALabel1->SetCaption(u"");
     TFont Font = AALabel1->Font();
     Font.Name.clear();
@@ -121,7 +123,8 @@ void TfrmGlyphora::FormDestroy() {
     FTempFiles.clear();
     for (const TScriptValue& File : Files.AsArray())
         FTempFiles << QString::fromStdString(File.ToText());
-    FHost->ExecStatements("FontManager._UninstallFonts()");
+    FHost->ExecStatements("if hasattr(globals().get('FontManager'), '_UninstallFonts'):\n"
+                          "    FontManager._UninstallFonts()\n");
     for (const QString& File : FTempFiles) {
         std::error_code Ignored;
         std::filesystem::remove(std::filesystem::path(File.toStdString()), Ignored);

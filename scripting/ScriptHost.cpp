@@ -3,6 +3,7 @@
 #include "scripting/ScriptBridge.h"
 
 #include <QObject>
+#include <cstdlib>
 
 using namespace ScriptBridge;
 
@@ -227,6 +228,19 @@ void TScriptHost::StartInterpreter() {
         PyConfig_Clear(&Config);
         throw EScriptError(std::string("Python could not be properly initialized: ") +
                            (Status.err_msg ? Status.err_msg : "bad program name"));
+    }
+    // Compiled scripts go to the user's cache, never into the program folder (which an installed
+    // program's user may not own): $XDG_CACHE_HOME/glyphora/pycache, else ~/.cache/glyphora/pycache.
+    {
+        std::string Cache;
+        if (const char* Xdg = std::getenv("XDG_CACHE_HOME"); Xdg && Xdg[0] == '/')
+            Cache = Xdg;
+        else if (const char* Home = std::getenv("HOME"); Home && Home[0] == '/')
+            Cache = std::string(Home) + "/.cache";
+        if (Cache.empty())
+            Config.write_bytecode = 0;
+        else
+            PyConfig_SetBytesString(&Config, &Config.pycache_prefix, (Cache + "/glyphora/pycache").c_str());
     }
     const char* Argv[] = {FOptions.ProgramPath.c_str()};
     try {

@@ -1,8 +1,11 @@
 """Where the scripts keep their files: the per-user cache, the private scratch
 folder and the program's own data folder."""
 
+import errno
 import os
 import stat
+import sys
+import tempfile
 
 CACHE_SUBDIR = "glyphora"
 
@@ -16,21 +19,44 @@ def _ensure_private_dir(path):
     os.makedirs(path, mode=0o700, exist_ok=True)
     st = os.lstat(path)
     if not stat.S_ISDIR(st.st_mode):
-        raise OSError("not a folder: %s" % path)
+        raise OSError(errno.ENOTDIR, "not a folder", path)
     if hasattr(os, "getuid") and st.st_uid != os.getuid():
-        raise OSError("folder belongs to another user: %s" % path)
+        raise OSError(errno.EACCES, "the folder belongs to another user", path)
     if stat.S_IMODE(st.st_mode) != 0o700:
         os.chmod(path, 0o700)
     return path
 
 
+_warned = set()
+
+
+def _warn_once(text):
+    """One line on the error stream (the console and the terminal), once."""
+    if text in _warned:
+        return
+    _warned.add(text)
+    sys.stderr.write("glyphora: %s\n" % text)
+
+
 def cache_dir():
-    """$XDG_CACHE_HOME/glyphora (or ~/.cache/glyphora), created 0700."""
+    """$XDG_CACHE_HOME/glyphora (or ~/.cache/glyphora), created 0700.
+
+    When that cannot serve (a file of that name, a folder of another user, no
+    permission) the user is told once and a private folder in the system's
+    temporary folder takes its place, so the library still works."""
     base = os.environ.get("XDG_CACHE_HOME", "")
     # The XDG rules say a relative value is invalid and must be ignored.
     if not base or not os.path.isabs(base):
         base = os.path.join(os.path.expanduser("~"), ".cache")
-    return _ensure_private_dir(os.path.join(base, CACHE_SUBDIR))
+    wanted = os.path.join(base, CACHE_SUBDIR)
+    try:
+        return _ensure_private_dir(wanted)
+    except OSError as exc:
+        reason = exc.strerror or str(exc)
+    uid = os.getuid() if hasattr(os, "getuid") else 0
+    fallback = os.path.join(tempfile.gettempdir(), "%s-cache-%d" % (CACHE_SUBDIR, uid))
+    _warn_once("the cache folder %s cannot be used (%s); using %s instead" % (wanted, reason, fallback))
+    return _ensure_private_dir(fallback)
 
 
 def scratch_dir():

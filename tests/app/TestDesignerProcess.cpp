@@ -77,6 +77,8 @@ private slots:
         QVERIFY2(Errors.contains(Message), qPrintable(Errors));
         QVERIFY2(Errors.contains("File \"gui\""),
                  qPrintable(Errors)); // the traceback, not just its last line
+        // Nothing after it: the shutdown does not ask scripts that never loaded for their files.
+        QVERIFY2(!Errors.contains("shutdown") && !Errors.contains("NameError"), qPrintable(Errors));
         QVERIFY(!Program.readAllStandardOutput().contains("first-paint"));
     }
 

@@ -399,3 +399,10 @@ TEST_F(ScriptHostTest, SecondHostIsRefused) {
     EXPECT_THROW(TScriptHost Second(Other), EScriptError);
     EXPECT_EQ(TScriptHost::Instance(), &Host());
 }
+
+TEST_F(ScriptHostTest, CompiledModulesGoToTheUserCacheNotTheProgramFolder) {
+    const std::string Prefix = Host().EvalText("str(__import__('sys').pycache_prefix)");
+    EXPECT_TRUE(Prefix.size() > 17 && Prefix.compare(Prefix.size() - 17, 17, "/glyphora/pycache") == 0) << Prefix;
+    Host().Import("hostprobe");
+    EXPECT_FALSE(std::filesystem::exists(TScriptHostEnvironment::Folder() / "Libs" / "__pycache__"));
+}

@@ -4,6 +4,7 @@ import json
 import os
 import stat
 import tempfile
+import threading
 import unittest
 
 import support
@@ -89,6 +90,32 @@ class SymDocumentTest(unittest.TestCase):
         before = state(target)
         self.assertIs(symdoc.load(self.path, target), False, name)
         self.assertEqual(state(target), before, name)
+
+    def test_only_regular_files_are_read(self):
+        # A FIFO named like a document must not block: it is refused at once, as a folder is.
+        fifo = os.path.join(self.dir, "pipe.sym")
+        os.mkfifo(fifo)
+        results = []
+        reader = threading.Thread(target=lambda: results.append(symdoc.load(fifo, hostmodel.make_label())),
+                                  daemon=True)
+        reader.start()
+        reader.join(10)
+        if reader.is_alive():
+            # Unblock the reader so the test run can end, then fail.
+            with open(fifo, "wb"):
+                pass
+            self.fail("loading a FIFO blocked")
+        self.assertEqual(results, [False])
+        self.assertIn("regular", symdoc.last_error)
+        self.assertFalse(symdoc.load(self.dir, hostmodel.make_label()))
+
+    def test_save_at_the_name_length_limit_leaves_no_temporary_file(self):
+        longest = os.pathconf(self.dir, "PC_NAME_MAX")
+        path = os.path.join(self.dir, "n" * (longest - 4) + ".sym")
+        source = styled_label()
+        self.assertTrue(symdoc.save(path, source, source.Caption))
+        self.assertTrue(symdoc.save(path, source, source.Caption))  # replacing it too
+        self.assertEqual(os.listdir(self.dir), [os.path.basename(path)])
 
     def test_bad_documents_are_refused_without_change(self):
         def setter(key, value):

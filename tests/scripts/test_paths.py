@@ -1,6 +1,8 @@
 """Where the scripts look for their files."""
 
+import contextlib
 import importlib.util
+import io
 import os
 import shutil
 import stat
@@ -78,12 +80,28 @@ class PathsTest(unittest.TestCase):
         os.environ["XDG_CACHE_HOME"] = os.path.join(self.dir, "xdg")
         self.assertEqual(app_paths.scratch_dir(), os.path.join(self.dir, "xdg", "glyphora", "tmp"))
 
-    def test_a_file_in_the_way_is_refused(self):
+    def test_a_file_in_the_way_is_reported_and_a_private_fallback_serves(self):
         os.environ["XDG_CACHE_HOME"] = os.path.join(self.dir, "xdg")
+        os.environ["TMPDIR"] = os.path.join(self.dir, "tmp")
         os.makedirs(os.environ["XDG_CACHE_HOME"])
-        open(os.path.join(self.dir, "xdg", "glyphora"), "w").close()
-        with self.assertRaises(OSError):
-            app_paths.cache_dir()
+        os.makedirs(os.environ["TMPDIR"])
+        blocker = os.path.join(self.dir, "xdg", "glyphora")
+        open(blocker, "w").close()
+        tempfile.tempdir = None  # take TMPDIR anew
+        self.addCleanup(setattr, tempfile, "tempdir", None)
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            folder = app_paths.cache_dir()
+            again = app_paths.cache_dir()
+        self.assertEqual(folder, again)
+        self.assertTrue(folder.startswith(os.environ["TMPDIR"]), folder)
+        self.assertTrue(os.path.isdir(folder))
+        self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
+        self.assertTrue(os.path.isfile(blocker))  # the user's file is left alone
+        lines = err.getvalue().splitlines()
+        self.assertEqual(len(lines), 1, lines)  # said once, in one line
+        self.assertIn(blocker, lines[0])
+        self.assertIn(folder, lines[0])
 
 
 if __name__ == "__main__":
