@@ -1,7 +1,6 @@
 // The About window.
 #include "app/AboutForm.h"
 
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -30,11 +29,11 @@ TfrmSplash::TfrmSplash(const QPixmap& Picture, const QString& WebSite, QWidget* 
 
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
-    Image1->setFixedSize(499, 289);
+    Image1->setFixedSize(499, 285);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setStyleSheet("background: white;");
     if (!Picture.isNull())
-        Image1->setPixmap(Picture.scaled(501, 289, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        Image1->setPixmap(Picture.scaled(499, 285, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     Layout->addWidget(Image1);
 
     auto* NoticeLabel = new QLabel(Notice, this);
@@ -43,7 +42,10 @@ TfrmSplash::TfrmSplash(const QPixmap& Picture, const QString& WebSite, QWidget* 
     Small.setPixelSize(9);
     NoticeLabel->setFont(Small);
     NoticeLabel->setContentsMargins(8, 0, 8, 0);
-    NoticeLabel->setFixedHeight(6 * QFontMetrics(Small).lineSpacing() + 4);
+    // The application's style sheet may set its own font size; the label's own rule wins over it.
+    NoticeLabel->setStyleSheet("font-size: 9px;");
+    NoticeLabel->ensurePolished();
+    NoticeLabel->setFixedHeight(NoticeLabel->sizeHint().height() + 2);
     Layout->addWidget(NoticeLabel);
 
     auto* Pages = new QTabWidget(this);
@@ -71,7 +73,7 @@ TfrmSplash::TfrmSplash(const QPixmap& Picture, const QString& WebSite, QWidget* 
     LinksLayout->addLayout(Row);
     Pages->addTab(Links, "Links / Acknowledgements");
     Pages->setDocumentMode(true); // no frame around the page: the window has no height to spare
-    Pages->setFixedHeight(460 - 289 - NoticeLabel->height() - 8);
+    Pages->setFixedHeight(460 - 285 - NoticeLabel->height() - 8);
     Layout->addWidget(Pages, 1);
     connect(Button1, &QPushButton::clicked, this, &TfrmSplash::Button1Click);
 

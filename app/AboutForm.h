@@ -13,7 +13,7 @@ class QPushButton;
 class TfrmSplash : public QDialog {
     Q_OBJECT
 public:
-    // Picture: what goes across the top (scaled to fit 501 x 289); WebSite: the address the link
+    // Picture: what goes across the top (scaled to fit the 499 x 285 strip); WebSite: the address the link
     // label names and opens.
     TfrmSplash(const QPixmap& Picture, const QString& WebSite, QWidget* Parent = nullptr);
 

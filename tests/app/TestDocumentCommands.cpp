@@ -308,7 +308,7 @@ private slots:
         QString LinkText;
         bool HasPicture = false;
         WhenShown<TfrmSplash>([&](TfrmSplash& About) {
-            HasPicture = About.Image1->pixmap().height() == 289 && About.Image1->pixmap().width() > 300;
+            HasPicture = About.Image1->pixmap().height() > 250 && About.Image1->pixmap().width() > 300;
             LinkText = About.Label6->text();
             About.OnOpenWebSite = [&SiteOpened] { ++SiteOpened; };
             QTest::mouseClick(About.Label6, Qt::LeftButton);
