@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -125,6 +126,14 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 int Render(const TRenderOptions& O, TDocumentLoader LoadDocument) {
+    // The font configuration (fontconfig reads some sixty files) loads on the second core while the
+    // toolkit starts on this one; a failure there is met again, and reported, at the first use.
+    std::jthread WarmFonts([] {
+        try {
+            TTextRasterizer::Instance();
+        } catch (...) {
+        }
+    });
     // The label is a widget; a headless run needs an application object but never a display. It is
     // never deleted: the launcher ends the process right after the job, and tearing the toolkit
     // down first would only cost time.
@@ -136,6 +145,7 @@ int Render(const TRenderOptions& O, TDocumentLoader LoadDocument) {
         static QApplication* App = new QApplication(Argc, Argv);
         (void)App;
     }
+    WarmFonts.join();
     if (O.MemoryLimit) ImageLimits().MaxJobBytes = *O.MemoryLimit;
     TAALabel Label;
     ApplyStartupLook(Label);
