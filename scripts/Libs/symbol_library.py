@@ -84,8 +84,37 @@ def character_rows(gb_chars, radicals):
     return rows
 
 
-def symbol_rows(names):
-    """Rows for the symbol groups. NAMES: dict code point -> Unicode name."""
+def installed_coverage(fc_list="fc-list", timeout=20):
+    """The set of code points some installed face covers, from one fc-list call
+    (every face's charset as hex ranges); None when fontconfig cannot be asked,
+    in which case nothing is left out."""
+    import subprocess
+    try:
+        result = subprocess.run([fc_list, "--format", "%{charset}\n"], capture_output=True,
+                                timeout=timeout, check=False)
+    except (OSError, subprocess.SubprocessError):
+        return None
+    if result.returncode != 0:
+        return None
+    import bisect
+    wanted = sorted(wanted_symbol_code_points())
+    covered = set()
+    for line in result.stdout.decode("ascii", "replace").splitlines():
+        for item in line.split():
+            lo, _sep, hi = item.partition("-")
+            try:
+                lo = int(lo, 16)
+                hi = int(hi, 16) if hi else lo
+            except ValueError:
+                continue
+            covered.update(wanted[bisect.bisect_left(wanted, lo):bisect.bisect_right(wanted, hi)])
+    return covered
+
+
+def symbol_rows(names, covered=None):
+    """Rows for the symbol groups. NAMES: dict code point -> Unicode name.
+    COVERED, when given, is the set of code points an installed face draws:
+    the others would show as boxes and are left out."""
     rows = []
     for caption, icon, ranges, words in SYMBOL_GROUPS:
         members = []
@@ -95,12 +124,16 @@ def symbol_rows(names):
                 name = names.get(cp)
                 if not name or cp in seen:
                     continue
+                if covered is not None and cp not in covered:
+                    continue
                 if words and not set(words) & set(name.split()):
                     continue
                 seen.add(cp)
                 members.append((cp, name))
         if not members:
             continue  # an empty group would leave the host's insertion point astray
+        if covered is not None and icon not in covered:
+            icon = members[0][0]  # the group's own sign must not be a box either
         rows.append((LEVEL_GROUP, "%s %s" % (chr(icon), caption), chr(icon), "", caption))
         for cp, name in members:
             low = name.lower()

@@ -268,7 +268,7 @@ def build(db_path, unicode_dir, cedict_path, progress=None):
 
     report("Arranging the symbol library", 55)
     library = symbol_library.character_rows(gb_chars, radicals)
-    library += symbol_library.symbol_rows(names)
+    library += symbol_library.symbol_rows(names, symbol_library.installed_coverage())
 
     folder = os.path.dirname(db_path)
     _remove_stale_builds(folder)

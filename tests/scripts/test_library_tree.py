@@ -161,3 +161,26 @@ class LibraryContentTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class NeverABoxTest(unittest.TestCase):
+    # The symbols the library offered that showed as boxes before a symbol face was installed.
+    DINGBATS = (0x2702, 0x2705, 0x270A, 0x2728, 0x274C, 0x2753)
+
+    def test_an_installed_face_covers_the_symbol_blocks(self):
+        covered = symbol_library.installed_coverage()
+        self.assertIsNotNone(covered, "fontconfig could not be asked")
+        missing = ["U+%04X" % cp for cp in self.DINGBATS if cp not in covered]
+        self.assertEqual(missing, [])
+
+    def test_characters_no_face_covers_are_left_out(self):
+        names = {0x2700: "BLACK SAFETY SCISSORS", 0x2702: "BLACK SCISSORS", 0x273F: "BLACK FLORETTE",
+                 0x2705: "WHITE HEAVY CHECK MARK"}
+        rows = symbol_library.symbol_rows(names, covered={0x2702, 0x2705})
+        items = [r[2] for r in rows if r[0] == symbol_library.LEVEL_ITEM]
+        self.assertEqual(items, [chr(0x2702), chr(0x2705)])
+        group = [r for r in rows if r[0] == symbol_library.LEVEL_GROUP][0]
+        self.assertEqual(group[2], chr(0x2702))  # the group's sign is one that can be drawn
+        # Without coverage information nothing is left out.
+        everything = symbol_library.symbol_rows(names)
+        self.assertEqual(len([r for r in everything if r[0] == symbol_library.LEVEL_ITEM]), 4)
