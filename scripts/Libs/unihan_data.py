@@ -6,7 +6,8 @@ when the program's copy is missing, out of date or damaged.
 
 The file is never trusted: it carries the schema version and the size and
 modification time of every source file, and is rebuilt when any of that
-differs, when it cannot be opened or when it fails SQLite's quick check. It is
+differs, when it cannot be opened or when it fails SQLite's quick check (run
+again whenever the file's identity, size or modification time changes). It is
 written to a temporary file beside its final name and renamed, so a crash
 during the build leaves the old file (or none) behind.
 """
@@ -366,8 +367,15 @@ def _cedict_entries(path):
 
 # ---------------------------------------------------------------- opening
 
-def _try_open(db_path, sig):
-    """A read-only connection to a valid, current cache, or None."""
+def _try_open(db_path, sig, stamp_dir=None):
+    """A read-only connection to a valid, current cache, or None.
+
+    SQLite's quick check reads the whole file (a fifth of a second for the
+    dictionary), so a file that passed it is remembered in stamp_dir by path,
+    inode, size and modification time, and is checked again only when any of
+    those changes. A file modified less than a couple of seconds before its
+    stamp was written may have changed within the clock's resolution since,
+    so it gets no lasting stamp (the rule git uses for its index)."""
     if not os.path.isfile(db_path):
         return None
     conn = None
@@ -377,15 +385,84 @@ def _try_open(db_path, sig):
         if row is None or row[0] != sig:
             conn.close()
             return None
+        key = _stamp_key(db_path, sig)
+        if key is not None and _read_stamp(stamp_dir, db_path) == key:
+            return conn
         ok = conn.execute("PRAGMA quick_check").fetchone()
         if ok is None or ok[0] != "ok":
             conn.close()
             return None
+        if key is not None:
+            _write_stamp(stamp_dir, db_path, key)
         return conn
     except sqlite3.DatabaseError:
         if conn is not None:
             conn.close()
         return None
+
+
+STAMP_NAME = "verified.json"
+_RACY_NS = 2 * 1000 * 1000 * 1000
+
+
+def _stamp_key(db_path, sig):
+    try:
+        st = os.stat(db_path)
+    except OSError:
+        return None
+    if time.time_ns() - st.st_mtime_ns < _RACY_NS:
+        return None
+    digest = hashlib.sha1(sig.encode("utf-8")).hexdigest()
+    return "%d:%d:%d:%d:%s" % (st.st_dev, st.st_ino, st.st_size, st.st_mtime_ns, digest)
+
+
+def _stamp_file(stamp_dir):
+    try:
+        return os.path.join(stamp_dir or app_paths.cache_dir(), STAMP_NAME)
+    except OSError:
+        return None
+
+
+def _read_stamp(stamp_dir, db_path):
+    path = _stamp_file(stamp_dir)
+    if path is None:
+        return None
+    try:
+        with open(path, "r", encoding="utf-8") as fh:
+            stamps = json.load(fh)
+    except (OSError, ValueError):
+        return None
+    return stamps.get(os.path.abspath(db_path)) if isinstance(stamps, dict) else None
+
+
+def _write_stamp(stamp_dir, db_path, key):
+    """Best effort: without a stamp the next open simply checks again."""
+    path = _stamp_file(stamp_dir)
+    if path is None:
+        return
+    try:
+        with open(path, "r", encoding="utf-8") as fh:
+            stamps = json.load(fh)
+        if not isinstance(stamps, dict):
+            stamps = {}
+    except (OSError, ValueError):
+        stamps = {}
+    stamps[os.path.abspath(db_path)] = key
+    tmp = None
+    try:
+        fd, tmp = tempfile.mkstemp(prefix=".stamp-", dir=os.path.dirname(path))
+        with os.fdopen(fd, "w", encoding="utf-8") as fh:
+            json.dump(stamps, fh)
+        os.replace(tmp, path)
+        tmp = None
+    except OSError:
+        pass
+    finally:
+        if tmp is not None:
+            try:
+                os.unlink(tmp)
+            except OSError:
+                pass
 
 
 def _uri_path(path):
@@ -404,15 +481,15 @@ def open_database(cache_dir=None, unicode_dir=None, cedict_path=None, progress=N
     same checks as the cache, else the cache, building it first when needed."""
     unicode_dir = unicode_dir or app_paths.unicode_dir()
     sig = signature(unicode_dir, cedict_path)
-    conn = _try_open(program_db or program_database(), sig)
+    conn = _try_open(program_db or program_database(), sig, cache_dir)
     if conn is not None:
         return conn
     cache_dir = cache_dir or app_paths.cache_dir()
     db_path = os.path.join(cache_dir, DB_NAME)
-    conn = _try_open(db_path, sig)
+    conn = _try_open(db_path, sig, cache_dir)
     if conn is None:
         build(db_path, unicode_dir, cedict_path, progress)
-        conn = _try_open(db_path, sig)
+        conn = _try_open(db_path, sig, cache_dir)
         if conn is None:
             raise sqlite3.DatabaseError("the character data cache could not be built")
     return conn

@@ -39,7 +39,9 @@ class CharacterDataTest(unittest.TestCase):
         self.assertEqual(stat.S_IMODE(os.stat(db).st_mode), 0o600)
 
     def test_no_temporary_files_are_left_behind(self):
-        self.assertEqual(sorted(os.listdir(self.folder)), [unihan_data.DB_NAME])
+        # The database and the note that it passed its check, nothing else.
+        left = sorted(os.listdir(self.folder))
+        self.assertEqual([f for f in left if f != unihan_data.STAMP_NAME], [unihan_data.DB_NAME])
 
 
 class CacheValidityTest(unittest.TestCase):
@@ -194,6 +196,47 @@ class ProgramCopyTest(CacheValidityTest):
                 self.assertEqual(before, self.read_copy(), "the program's copy is not touched")
                 built, _count, _used = self.open()
                 self.assertEqual(built, [], "the user's cache serves the next start")
+
+    def test_checked_copy_is_not_checked_again_until_it_changes(self):
+        # A copy written long ago passes the quick check once and is stamped; a
+        # later change of the file (new modification time) is checked again and,
+        # damaged, refused. A copy written just now gets no lasting stamp, since
+        # a change within the clock's resolution would not show in its times.
+        stamps = os.path.join(self.cache, "verified.json")
+        self.open()
+        self.assertFalse(os.path.exists(stamps), "a file written just now is stamped")
+        old = time.time() - 3600
+        os.utime(self.db, (old, old))
+        self.open()
+        self.assertTrue(os.path.exists(stamps))
+        checks = []
+        real_connect = sqlite3.connect
+
+        class Watched:
+            def __init__(self, conn):
+                self.conn = conn
+
+            def execute(self, sql, *args):
+                if "quick_check" in sql:
+                    checks.append(sql)
+                return self.conn.execute(sql, *args)
+
+            def __getattr__(self, name):
+                return getattr(self.conn, name)
+
+        unihan_data.sqlite3.connect = lambda *a, **k: Watched(real_connect(*a, **k))
+        try:
+            built, _count, used = self.open()
+        finally:
+            unihan_data.sqlite3.connect = real_connect
+        self.assertEqual((built, checks), ([], []), "a stamped copy is checked again")
+        self.assertEqual(os.path.realpath(used), os.path.realpath(self.db))
+        os.chmod(self.db, 0o644)
+        self.damage("scribbled pages")
+        os.utime(self.db, (old + 60, old + 60))
+        built, _count, used = self.open()
+        self.assertEqual(built[-1:], [100], "a changed, damaged copy is trusted")
+        self.assertEqual(os.path.dirname(os.path.realpath(used)), os.path.realpath(self.cache))
 
     def read_copy(self):
         if not os.path.exists(self.db):
