@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds (warnings as errors) and runs every test, then a smoke run of the benchmarks.
+# Then the checks that stay: the engine, platform, label, export and command-line tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan, only those targets), and a short
+# seeded fuzzing run of the picture decoders, the unscrambler and the --set parser in that build.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build
@@ -7,3 +10,16 @@ GLYPHORA_CMAKE_ARGS="-DGLYPHORA_WERROR=ON ${GLYPHORA_CMAKE_ARGS:-}" "$here/tools
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+
+if [ "${GLYPHORA_SKIP_SANITIZERS:-0}" != 1 ]; then
+  asan=${GLYPHORA_ASAN_BUILD:-$here/build-asan}
+  cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DGLYPHORA_SANITIZE=address,undefined -DGLYPHORA_FUZZ=ON -DGLYPHORA_BENCH=OFF -DGLYPHORA_WERROR=ON \
+    -DPython3_EXECUTABLE=/usr/bin/python3 -DPython_EXECUTABLE=/usr/bin/python3
+  cmake --build "$asan" -j"$(nproc)" --target aafont_tests platform_tests atomic_signal_child tst_AALabel \
+    tst_LabelProperties export_tests cli_tests fuzz_picture fuzz_unscramble fuzz_set_parser
+  # The interpreter and the toolkit keep some memory to the end on purpose: leaks are not checked.
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  cd "$asan"
+  ctest --output-on-failure -j"$(nproc)" --timeout 900 -R '^(aafont|platform|export|cli|aactrls|fuzz)\.'
+fi
