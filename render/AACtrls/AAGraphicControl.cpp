@@ -1,6 +1,7 @@
 // The change/paint cycle of the effect controls and the Qt events that feed it.
 #include "render/AACtrls/AAGraphicControl.h"
 
+#include <algorithm>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QPainter>
@@ -197,18 +198,26 @@ void TAAGraphicControl::SetVisible(bool Value) {
     if (parentWidget()) QWidget::setVisible(Value);
 }
 
+namespace {
+// A widget keeps its right and bottom edge as ints: positions past the widget size limit would make
+// them wrap round, so they stop at it (sizes are limited there by the toolkit too).
+int WidgetPos(int Value) {
+    return std::clamp(Value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+} // namespace
+
 void TAAGraphicControl::SetLeft(int Value) {
-    move(Value, y());
+    move(WidgetPos(Value), y());
     ApplyAlign();
 }
 
 void TAAGraphicControl::SetTop(int Value) {
-    move(x(), Value);
+    move(x(), WidgetPos(Value));
     ApplyAlign();
 }
 
 void TAAGraphicControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    move(ALeft, ATop);
+    move(WidgetPos(ALeft), WidgetPos(ATop));
     SetClientSize(AWidth, AHeight);
 }
 
