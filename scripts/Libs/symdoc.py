@@ -46,13 +46,22 @@ def _reject_constant(name):
     raise EBadDocument("not a JSON number: %s" % name)
 
 
+def _finite_float(text):
+    """A number such as 1e999 reads as infinity, which no property takes and the digest cannot
+    encode: refused like the NaN and Infinity constants."""
+    value = float(text)
+    if value != value or value in (float("inf"), float("-inf")):
+        raise ValueError("number out of range: %s" % text)
+    return value
+
+
 def parse(data):
     """The checked content of a document: (caption, {path: value}). Raises EBadDocument."""
     if len(data) > MAX_BYTES:
         raise EBadDocument("document too large")
     try:
         text = data.decode("utf-8-sig")
-        doc = json.loads(text, parse_constant=_reject_constant)
+        doc = json.loads(text, parse_constant=_reject_constant, parse_float=_finite_float)
     except (UnicodeDecodeError, ValueError) as exc:
         raise EBadDocument("not a symbol document: %s" % exc)
     except RecursionError:

@@ -91,6 +91,13 @@ class SymDocumentTest(unittest.TestCase):
         self.assertIs(symdoc.load(self.path, target), False, name)
         self.assertEqual(state(target), before, name)
 
+    def test_numbers_out_of_range_are_refused(self):
+        # Found by the .sym fuzzing loop: 1e999 reads as infinity and broke the digest check.
+        for number in ("1e999", "-1e999"):
+            data = ('{"format": "glyphora-sym", "version": 1, "caption": "A", "font": {}, '
+                    '"effect": {"Effect.FontEffect.Alpha": %s}}' % number).encode()
+            self.assertRaises(symdoc.EBadDocument, symdoc.parse, data)
+
     def test_only_regular_files_are_read(self):
         # A FIFO named like a document must not block: it is refused at once, as a folder is.
         fifo = os.path.join(self.dir, "pipe.sym")
