@@ -1,6 +1,7 @@
 // The program's command line, run as a real process without a display: exit statuses, the one-line
 // error contract, and the pictures it writes.
 #include "../export/PngReader.h"
+#include "ProgramRun.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -17,16 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    std::string Out, Err;
-};
-
-std::string Slurp(const fs::path& P) {
-    std::ifstream In(P, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
-}
-
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,34 +31,7 @@ protected:
 
     // Runs the program with no display and no platform chosen, as on a build server.
     TRun Run(const std::vector<std::string>& Args, const std::vector<std::pair<std::string, std::string>>& Env = {}) {
-        const fs::path Out = Dir / "stdout", Err = Dir / "stderr";
-        const pid_t Pid = fork();
-        if (Pid == 0) {
-            const int O = open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int E = open(Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(O, 1);
-            dup2(E, 2);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("QT_QPA_PLATFORM");
-            for (const auto& [Name, Value] : Env)
-                setenv(Name.c_str(), Value.c_str(), 1);
-            std::vector<char*> Argv{const_cast<char*>(GLYPHORA_EXE)};
-            for (const auto& A : Args)
-                Argv.push_back(const_cast<char*>(A.c_str()));
-            Argv.push_back(nullptr);
-            execv(GLYPHORA_EXE, Argv.data());
-            _exit(127);
-        }
-        int WStatus = 0;
-        waitpid(Pid, &WStatus, 0);
-        TRun R;
-        R.Status = WIFEXITED(WStatus) ? WEXITSTATUS(WStatus) : 128 + WTERMSIG(WStatus);
-        R.Out = Slurp(Out);
-        R.Err = Slurp(Err);
-        fs::remove(Out);
-        fs::remove(Err);
-        return R;
+        return RunProgram(Args, Env, Dir / "run");
     }
 
     static int Lines(const std::string& S) { return int(std::count(S.begin(), S.end(), '\n')); }

@@ -1,5 +1,7 @@
 // glyphora eps-3d as a real process on a machine without a display: the file it writes, its
 // argument errors, and the one-line failure when OpenGL is missing or the file cannot be written.
+#include "ProgramRun.h"
+
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -15,16 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    std::string Err;
-};
-
-std::string Slurp(const fs::path& P) {
-    std::ifstream In(P, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
-}
-
 class Eps3dCli : public ::testing::Test {
 protected:
     fs::path Dir;
@@ -39,28 +31,9 @@ protected:
 
     // No DISPLAY, no WAYLAND_DISPLAY, no platform chosen; Env adds variables.
     TRun Run(const std::vector<std::string>& Args, const std::vector<std::pair<std::string, std::string>>& Env = {}) {
-        const fs::path Err = Dir.parent_path() / (Dir.filename().string() + ".stderr");
-        const pid_t Pid = fork();
-        if (Pid == 0) {
-            const int E = open(Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(E, 2);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("QT_QPA_PLATFORM");
-            for (const auto& [Name, Value] : Env) setenv(Name.c_str(), Value.c_str(), 1);
-            std::vector<char*> Argv{const_cast<char*>(GLYPHORA_EXE), const_cast<char*>("eps-3d")};
-            for (const auto& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
-            Argv.push_back(nullptr);
-            execv(GLYPHORA_EXE, Argv.data());
-            _exit(127);
-        }
-        int WStatus = 0;
-        waitpid(Pid, &WStatus, 0);
-        TRun R;
-        R.Status = WIFEXITED(WStatus) ? WEXITSTATUS(WStatus) : 128 + WTERMSIG(WStatus);
-        R.Err = Slurp(Err);
-        fs::remove(Err);
-        return R;
+        std::vector<std::string> Full{"eps-3d"};
+        Full.insert(Full.end(), Args.begin(), Args.end());
+        return RunProgram(Full, Env, Dir.parent_path() / Dir.filename().string());
     }
 };
 

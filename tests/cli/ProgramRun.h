@@ -1,0 +1,58 @@
+// Runs the built program as a real process, as on a build server: no display, no platform chosen,
+// its standard output and error captured. Shared by the command-line tests.
+#pragma once
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+struct TRun {
+    int Status = -1;
+    std::string Out, Err;
+};
+
+inline std::string Slurp(const std::filesystem::path& P) {
+    std::ifstream In(P, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+// Args follow the program name; Env adds variables; Scratch names two files (".stdout", ".stderr")
+// that hold the output while the process runs and are removed afterwards.
+inline TRun RunProgram(const std::vector<std::string>& Args,
+                       const std::vector<std::pair<std::string, std::string>>& Env,
+                       const std::filesystem::path& Scratch) {
+    const std::filesystem::path Out = Scratch.string() + ".stdout", Err = Scratch.string() + ".stderr";
+    const pid_t Pid = fork();
+    if (Pid == 0) {
+        const int O = open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int E = open(Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(O, 1);
+        dup2(E, 2);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");
+        for (const auto& [Name, Value] : Env)
+            setenv(Name.c_str(), Value.c_str(), 1);
+        std::vector<char*> Argv{const_cast<char*>(GLYPHORA_EXE)};
+        for (const auto& A : Args)
+            Argv.push_back(const_cast<char*>(A.c_str()));
+        Argv.push_back(nullptr);
+        execv(GLYPHORA_EXE, Argv.data());
+        _exit(127);
+    }
+    int WStatus = 0;
+    waitpid(Pid, &WStatus, 0);
+    TRun R;
+    R.Status = WIFEXITED(WStatus) ? WEXITSTATUS(WStatus) : 128 + WTERMSIG(WStatus);
+    R.Out = Slurp(Out);
+    R.Err = Slurp(Err);
+    std::filesystem::remove(Out);
+    std::filesystem::remove(Err);
+    return R;
+}
