@@ -179,14 +179,7 @@ TfrmEpsOutline::TfrmEpsOutline(QWidget* Parent) : QWidget(Parent, Qt::Window) {
 TfrmEpsOutline::~TfrmEpsOutline() = default;
 
 void TfrmEpsOutline::SetFont(const TFont& Font) {
-    FDialogFont.Name = Font.Name;
-    FDialogFont.Height = Font.Height;
-    FDialogFont.Weight = Font.Weight;
-    FDialogFont.Italic = Font.Italic;
-    FDialogFont.Underline = Font.Underline;
-    FDialogFont.StrikeOut = Font.StrikeOut;
-    FDialogFont.Charset = Font.Charset;
-    FDialogFont.Color = Font.Color;
+    AssignFontKeepingLayout(FDialogFont, Font);
 }
 
 void TfrmEpsOutline::GetTextOutlines(std::u16string_view Text, TGlyphList& List) const {

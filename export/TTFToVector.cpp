@@ -93,14 +93,7 @@ int TTTFToVectorConverter::HeightOfPointSize(int Points) {
 }
 
 void TTTFToVectorConverter::SetFont(const TFont& Value) {
-    FFont.Name = Value.Name;
-    FFont.Height = Value.Height;
-    FFont.Weight = Value.Weight;
-    FFont.Italic = Value.Italic;
-    FFont.Underline = Value.Underline;
-    FFont.StrikeOut = Value.StrikeOut;
-    FFont.Charset = Value.Charset;
-    FFont.Color = Value.Color;
+    AssignFontKeepingLayout(FFont, Value);
 }
 
 void TTTFToVectorConverter::SetPrecision(int Value) {

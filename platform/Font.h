@@ -29,3 +29,12 @@ struct TFont {
 
     friend bool operator==(const TFont&, const TFont&) = default;
 };
+
+// Takes over a font's face, size, style, character set and colour; the receiver keeps its own width
+// and escapement, which describe how it lays the glyphs out rather than which glyphs it draws.
+inline void AssignFontKeepingLayout(TFont& Target, const TFont& Source) {
+    const int Width = Target.Width, Escapement = Target.Escapement;
+    Target = Source;
+    Target.Width = Width;
+    Target.Escapement = Escapement;
+}
