@@ -115,40 +115,45 @@ void TTTFToVectorConverter::AddStroke(TStrokeCollection& Strokes, int Contour, c
     Strokes.Add(S);
 }
 
-void TTTFToVectorConverter::AddQSpline(TStrokeCollection& Strokes, int Contour, const TFloatPoint& A,
-                                       const TFloatPoint& B, TFloatPoint& C) const {
-    const double Step = 1.0 / FPrecision;
+namespace {
+
+// Steps t by 1/Precision along a curve piece from A, adding a stroke between successive distinct
+// points, and returns the last point. The last step snaps to the piece's end whatever the
+// accumulated t carries. The loop runs while t <= 1 and also when the sum of n steps has come out a
+// little above 1 (1/49 and 1/100 do): stopping there would end the piece one step short of its end.
+template <class TPointAt>
+TFloatPoint FlattenPiece(TStrokeCollection& Strokes, int Contour, int Precision, const TFloatPoint& A,
+                         TPointAt PointAt) {
+    const double Step = 1.0 / Precision;
     double T = Step;
     TFloatPoint P = A;
-    // The last step snaps to the piece's end whatever the accumulated t carries. The loop runs while
-    // t <= 1 and also when the sum of n steps has come out a little above 1 (1/49 and 1/100 do):
-    // stopping there would end the piece one step short of its end point.
     while (T - Step / 2 <= 1) {
         if (T - Step / 2 > 1 - Step) T = 1;
         const TFloatPoint Q = P;
-        P.X = A.X + T * T * (A.X - 2 * B.X + C.X) + T * (2 * B.X - 2 * A.X);
-        P.Y = A.Y + T * T * (A.Y - 2 * B.Y + C.Y) + T * (2 * B.Y - 2 * A.Y);
-        if (!SamePoint(Q, P)) AddStroke(Strokes, Contour, Q, P);
+        P = PointAt(T);
+        if (!TTTFToVectorConverter::SamePoint(Q, P)) TTTFToVectorConverter::AddStroke(Strokes, Contour, Q, P);
         T = T + Step;
     }
-    C = P;
+    return P;
+}
+
+} // namespace
+
+void TTTFToVectorConverter::AddQSpline(TStrokeCollection& Strokes, int Contour, const TFloatPoint& A,
+                                       const TFloatPoint& B, TFloatPoint& C) const {
+    C = FlattenPiece(Strokes, Contour, FPrecision, A, [&](double T) {
+        return TFloatPoint{A.X + T * T * (A.X - 2 * B.X + C.X) + T * (2 * B.X - 2 * A.X),
+                           A.Y + T * T * (A.Y - 2 * B.Y + C.Y) + T * (2 * B.Y - 2 * A.Y)};
+    });
 }
 
 void TTTFToVectorConverter::AddCSpline(TStrokeCollection& Strokes, int Contour, const TFloatPoint& A,
                                        const TFloatPoint& B1, const TFloatPoint& B2, TFloatPoint& C) const {
-    const double Step = 1.0 / FPrecision;
-    double T = Step;
-    TFloatPoint P = A;
-    while (T - Step / 2 <= 1) {
-        if (T - Step / 2 > 1 - Step) T = 1;
-        const TFloatPoint Q = P;
+    C = FlattenPiece(Strokes, Contour, FPrecision, A, [&](double T) {
         const double U = 1 - T;
-        P.X = U * U * U * A.X + 3 * T * U * U * B1.X + 3 * T * T * U * B2.X + T * T * T * C.X;
-        P.Y = U * U * U * A.Y + 3 * T * U * U * B1.Y + 3 * T * T * U * B2.Y + T * T * T * C.Y;
-        if (!SamePoint(Q, P)) AddStroke(Strokes, Contour, Q, P);
-        T = T + Step;
-    }
-    C = P;
+        return TFloatPoint{U * U * U * A.X + 3 * T * U * U * B1.X + 3 * T * T * U * B2.X + T * T * T * C.X,
+                           U * U * U * A.Y + 3 * T * U * U * B1.Y + 3 * T * T * U * B2.Y + T * T * T * C.Y};
+    });
 }
 
 std::unique_ptr<TStrokeCollection> TTTFToVectorConverter::GetGlyphStrokes(std::uint32_t Code) {

@@ -145,13 +145,10 @@ def write_atomically(path, data):
                 fh.flush()
                 os.fsync(fh.fileno())
             os.chmod(tmp, mode)
-            os.replace(tmp, path)
         except BaseException:
-            try:
-                os.unlink(tmp)
-            except OSError:
-                pass
+            _discard(tmp)
             raise
+        _replace_or_discard(tmp, path)
         return
     with os.fdopen(fd, "wb") as fh:
         fh.write(data)
@@ -168,13 +165,22 @@ def write_atomically(path, data):
                 continue
         else:
             raise FileExistsError(errno.EEXIST, "no free temporary name", folder)
+    _replace_or_discard(tmp, path)
+
+
+def _discard(path):
+    try:
+        os.unlink(path)
+    except OSError:
+        pass
+
+
+def _replace_or_discard(tmp, path):
+    """Renames TMP over PATH; when that fails TMP is removed and the error goes on."""
     try:
         os.replace(tmp, path)
     except BaseException:
-        try:
-            os.unlink(tmp)
-        except OSError:
-            pass
+        _discard(tmp)
         raise
 
 
