@@ -1,7 +1,10 @@
-// New, Open, Save, Insert Text, Help and About.
+// New, Open, Save, Insert Text, Help and About; the document's title and modified mark, the question
+// before changes are discarded, and the crash-recovery copy of an unsaved design.
 #include "app/DocumentCommands.h"
 
 #include "app/AboutForm.h"
+#include "app/AppLog.h"
+#include "app/DesignHistory.h"
 #include "app/DataModule.h"
 #include "app/Glyphora.h"
 #include "app/HelpWindow.h"
@@ -10,12 +13,28 @@
 #include "render/AACtrls/AALabel.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "platform/AtomicFile.h"
+
+#include <cstdio>
+#include <filesystem>
 
 namespace {
 // The file dialogs list documents under this one filter entry.
+const char* const AppName = "Glyphora";
+
 const char* const SymFilter = "Symbol Files (*.sym)";
 
 QString RunFileDialog(QWidget* Parent, bool Save) {
@@ -52,21 +71,93 @@ TDocumentCommands::TDocumentCommands(TfrmGlyphora& Window, TDataModule1& DataMod
             connect(Item, &QAction::triggered, this, Handler);
         }
     }
+    AskSaveChanges = [this](const QString& Question) -> int {
+        if (!FWindow.DialogsEnabled()) return QMessageBox::Discard;
+        QMessageBox Box(QMessageBox::Warning, AppName, Question,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &FWindow);
+        Box.setObjectName("dlgSaveChanges");
+        Box.setInformativeText("Your changes will be lost if you don't save them.");
+        Box.setDefaultButton(QMessageBox::Save);
+        Box.button(QMessageBox::Discard)->setText("Do&n't Save");
+        return Box.exec();
+    };
+    AskRestore = [this](const QString& Question) {
+        if (!FWindow.DialogsEnabled()) return false;
+        QMessageBox Box(QMessageBox::Question, AppName, Question, QMessageBox::NoButton, &FWindow);
+        Box.setObjectName("dlgRestore");
+        QPushButton* Restore = Box.addButton("&Restore", QMessageBox::AcceptRole);
+        Box.addButton("&Discard", QMessageBox::DestructiveRole);
+        Box.setDefaultButton(Restore);
+        Box.exec();
+        return Box.clickedButton() == Restore;
+    };
+    FRecoveryTimer = new QTimer(this);
+    FRecoveryTimer->setObjectName("tmrRecovery");
+    FRecoveryTimer->setInterval(30000);
+    connect(FRecoveryTimer, &QTimer::timeout, this, &TDocumentCommands::WriteRecovery);
+    FRecoveryTimer->start();
+    if (TDesignHistory* History = FWindow.History())
+        connect(History, &TDesignHistory::ModifiedChanged, this, [this](bool Modified) {
+            FWindow.setWindowModified(Modified);
+            // Saved, or undone back to the saved design: no copy is needed any more.
+            if (!Modified) RemoveRecovery();
+        });
+    UpdateTitle();
 }
 
 TDocumentCommands::~TDocumentCommands() = default;
 
-void TDocumentCommands::dxBarNewClick() {
+void TDocumentCommands::UpdateTitle() {
+    const QString Name = FDocumentPath.isEmpty() ? QString("Untitled") : QFileInfo(FDocumentPath).fileName();
+    FWindow.setWindowTitle(Name + QString::fromUtf8("[*] \u2014 ") + AppName);
+    TDesignHistory* History = FWindow.History();
+    FWindow.setWindowModified(History && History->Started() && History->IsModified());
+}
+
+bool TDocumentCommands::MaybeSaveChanges() {
+    TDesignHistory* History = FWindow.History();
+    if (!History || !History->Started() || !History->IsModified()) return true;
+    const QString Name = FDocumentPath.isEmpty() ? QString("Untitled") : QFileInfo(FDocumentPath).fileName();
+    const int Answer = AskSaveChanges ? AskSaveChanges(QString("Save changes to %1?").arg(Name))
+                                      : int(QMessageBox::Discard);
+    if (Answer == QMessageBox::Discard) return true;
+    if (Answer != QMessageBox::Save) return false;
+    QString Path = FDocumentPath;
+    if (Path.isEmpty()) Path = ChooseSaveFile ? ChooseSaveFile() : QString();
+    if (Path.isEmpty()) return false;
+    return SaveTo(Path);
+}
+
+bool TDocumentCommands::SaveTo(const QString& Path) {
     try {
-        FWindow.ChangeMainText(u"");
-        FWindow.ApplyDefaultEffect();
-        FWindow.LabelReposition();
+        SaveSymFile(Path);
+        return true;
+    } catch (const std::exception& E) {
+        FWindow.ReportError(QString::fromUtf8(E.what()));
+        return false;
+    }
+}
+
+void TDocumentCommands::dxBarNewClick() {
+    if (!MaybeSaveChanges()) return;
+    try {
+        {
+            TDesignHistory::TStep Step(FWindow.History(), "New");
+            FWindow.ChangeMainText(u"");
+            FWindow.ApplyDefaultEffect();
+            FWindow.LabelReposition();
+        }
+        FDocumentTitle.clear();
+        FDocumentPath.clear();
+        if (TDesignHistory* History = FWindow.History()) History->SetClean();
+        UpdateTitle();
     } catch (const std::exception& E) {
         FWindow.ReportError(QString::fromUtf8(E.what()));
     }
 }
 
 void TDocumentCommands::dxBarOpenSymFileClick() {
+    if (!MaybeSaveChanges()) return;
     const QString Path = ChooseOpenFile ? ChooseOpenFile() : QString();
     if (Path.isEmpty()) return;
     try {
@@ -78,9 +169,19 @@ void TDocumentCommands::dxBarOpenSymFileClick() {
 
 bool TDocumentCommands::OpenSymFile(const QString& Path) {
     TScriptHost& Host = *FWindow.Host();
-    const bool Loaded = Host.Call(sfLoadSymFile, {Path.toStdString()}).ToBool();
-    FWindow.update();
-    if (Loaded) SetTitleFrom(Path);
+    bool Loaded = false;
+    {
+        TDesignHistory::TStep Step(FWindow.History(), "Open " + QFileInfo(Path).fileName());
+        Loaded = Host.Call(sfLoadSymFile, {Path.toStdString()}).ToBool();
+        FWindow.update();
+        FWindow.RefreshStyleChoice();
+    }
+    if (Loaded) {
+        SetTitleFrom(Path);
+        FDocumentPath = QFileInfo(Path).absoluteFilePath();
+        if (TDesignHistory* History = FWindow.History()) History->SetClean();
+        UpdateTitle();
+    }
     FWindow.LabelReposition();
     FWindow.Label()->update();
     if (!Loaded) {
@@ -100,22 +201,107 @@ bool TDocumentCommands::OpenSymFile(const QString& Path) {
 void TDocumentCommands::dxBarSaveSymFileClick() {
     const QString Path = ChooseSaveFile ? ChooseSaveFile() : QString();
     if (Path.isEmpty()) return;
-    try {
-        SaveSymFile(Path);
-    } catch (const std::exception& E) {
-        FWindow.ReportError(QString::fromUtf8(E.what()));
-    }
+    SaveTo(Path);
 }
 
 void TDocumentCommands::SaveSymFile(const QString& Path) {
+    if (TDesignHistory* History = FWindow.History()) History->Flush();
     FWindow.Host()->Call(sfSaveSymFile, {Path.toStdString(), ToQString(FWindow.Label()->Caption())});
     FWindow.update();
     SetTitleFrom(Path);
+    FDocumentPath = QFileInfo(Path).absoluteFilePath();
+    if (TDesignHistory* History = FWindow.History()) History->SetClean();
+    UpdateTitle();
 }
 
 void TDocumentCommands::SetTitleFrom(const QString& Path) {
     FDocumentTitle = FWindow.Host()->Call(sfExtractFilename, {Path.toStdString()}).ToText();
-    FWindow.setWindowTitle(QString::fromStdString(FDocumentTitle));
+}
+
+// --- crash recovery ------------------------------------------------------------------------------
+
+QString TDocumentCommands::RecoveryFolder() {
+    QString State = qEnvironmentVariable("XDG_STATE_HOME");
+    if (State.isEmpty() || !QDir::isAbsolutePath(State)) State = QDir::homePath() + "/.local/state";
+    return State + "/glyphora";
+}
+
+QString TDocumentCommands::RecoveryFile() const {
+    return RecoveryFolder() + "/recovery.sym";
+}
+
+void TDocumentCommands::WriteRecovery() {
+    TDesignHistory* History = FWindow.History();
+    if (!History || !History->Started() || !History->IsModified() || !FWindow.Host()) return;
+    try {
+        // Private: the folder holds the user's unsaved work.
+        std::filesystem::create_directories(RecoveryFolder().toStdString());
+        std::filesystem::permissions(RecoveryFolder().toStdString(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        FWindow.Host()->Call(sfSaveSymFile,
+                             {RecoveryFile().toStdString(), ToQString(FWindow.Label()->Caption())});
+        const QJsonObject Info{{"document", FDocumentPath},
+                               {"saved", QDateTime::currentDateTime().toString(Qt::ISODate)}};
+        WriteFileAtomically((RecoveryFolder() + "/recovery.json").toStdString(),
+                            QJsonDocument(Info).toJson().toStdString());
+    } catch (const std::exception& E) {
+        // A full disk must not interrupt the user's work every 30 seconds with a dialog.
+        qCWarning(lcApp) << "recovery copy not written:" << E.what();
+        FWindow.statusBar()->showMessage(QString("The recovery copy could not be written: %1")
+                                             .arg(QString::fromUtf8(E.what()).section('\n', 0, 0)),
+                                         10000);
+    }
+}
+
+void TDocumentCommands::RemoveRecovery() {
+    QFile::remove(RecoveryFile());
+    QFile::remove(RecoveryFolder() + "/recovery.json");
+}
+
+bool TDocumentCommands::OfferRecovery() {
+    FRecoveryNote.clear();
+    const QFileInfo File(RecoveryFile());
+    if (!File.exists()) return false;
+    QString Document;
+    QFile InfoFile(RecoveryFolder() + "/recovery.json");
+    if (InfoFile.open(QIODevice::ReadOnly) && InfoFile.size() < 65536)
+        Document = QJsonDocument::fromJson(InfoFile.readAll()).object().value("document").toString();
+    const QString Name = Document.isEmpty() ? QString("Untitled") : QFileInfo(Document).fileName();
+    const QString Question =
+        QString("Glyphora did not close properly last time. Restore the unsaved changes to %1 from %2?")
+            .arg(Name, File.lastModified().toString("yyyy-MM-dd hh:mm"));
+    if (!AskRestore || !AskRestore(Question)) {
+        RemoveRecovery();
+        return false;
+    }
+    bool Loaded = false;
+    QString Reason;
+    try {
+        TDesignHistory::TStep Step(FWindow.History(), "Restore Unsaved Design");
+        Loaded = FWindow.Host()->Call(sfLoadSymFile, {RecoveryFile().toStdString()}).ToBool();
+        if (!Loaded) Reason = QString::fromStdString(FWindow.Host()->EvalText("LastDocumentError()"));
+        FWindow.RefreshStyleChoice();
+    } catch (const std::exception& E) {
+        Reason = QString::fromUtf8(E.what()).section('\n', 0, 0);
+    }
+    if (!Loaded) {
+        // Never half a design: the file is kept aside for the curious and the start goes on.
+        const QString Aside = RecoveryFolder() + "/recovery-damaged-" +
+                              QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss") + ".sym";
+        QFile::rename(RecoveryFile(), Aside);
+        QFile::remove(RecoveryFolder() + "/recovery.json");
+        FRecoveryNote = QString("The recovery file was damaged (%1) and has been set aside as %2.")
+                            .arg(Reason.isEmpty() ? QString("unreadable") : Reason, Aside);
+        FWindow.ConsoleLine(FRecoveryNote.toStdString());
+        FWindow.statusBar()->showMessage(FRecoveryNote, 15000);
+        std::fprintf(stderr, "glyphora: %s\n", FRecoveryNote.toLocal8Bit().constData());
+        return false;
+    }
+    FDocumentPath = Document;
+    if (!Document.isEmpty()) FDocumentTitle = QFileInfo(Document).completeBaseName().toStdString();
+    FWindow.LabelReposition();
+    UpdateTitle();
+    return true;
 }
 
 TfrmTextInsert& TDocumentCommands::TextInsertForm() {
@@ -131,6 +317,7 @@ void TDocumentCommands::dxBarLargeButton2Click() {
     TfrmTextInsert& Form = TextInsertForm();
     if (Form.exec() != QDialog::Accepted) return;
     try {
+        TDesignHistory::TStep Step(FWindow.History(), "Insert Text");
         FWindow.ChangeMainText(ToU16(Form.TntEdit1->text()));
         FWindow.set_pinyin();
     } catch (const std::exception& E) {

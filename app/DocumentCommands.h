@@ -13,6 +13,7 @@
 #include <string>
 
 class TDataModule1;
+class QTimer;
 class TfrmGlyphora;
 
 class TDocumentCommands : public QObject {
@@ -35,8 +36,34 @@ public:
     bool OpenSymFile(const QString& Path);
     void SaveSymFile(const QString& Path);
 
-    // The title of the current document ("" until a document is opened or saved).
+    // The title of the current document ("" until a document is opened or saved, and after New).
     const std::string& DocumentTitle() const { return FDocumentTitle; }
+    // The file of the current document ("" while it is Untitled).
+    const QString& DocumentPath() const { return FDocumentPath; }
+    // "name.sym — Glyphora" or "Untitled — Glyphora", with the modified mark while the design
+    // differs from the saved one.
+    void UpdateTitle();
+
+    // Before the design is replaced or the window closes: when it has changes, asks "Save changes to
+    // name.sym?" (Save / Discard / Cancel). True to go on (saved or discarded); false on Cancel or
+    // when the save failed or was cancelled.
+    bool MaybeSaveChanges();
+    // The question; tests and scripted runs replace it. Without dialogs the answer is Discard.
+    std::function<int(const QString& Question)> AskSaveChanges;
+
+    // Crash recovery: while the design has unsaved changes it is written every RecoveryInterval
+    // milliseconds (whole, atomically) to the user's state folder; the next start offers it back.
+    static QString RecoveryFolder();
+    QString RecoveryFile() const;
+    void WriteRecovery();
+    void RemoveRecovery();
+    // At start: a design left by a run that did not end cleanly is offered back. A damaged one is
+    // set aside (renamed) with one line of explanation. Returns true when a design was restored.
+    bool OfferRecovery();
+    std::function<bool(const QString& Question)> AskRestore;
+    QTimer* RecoveryTimer() const { return FRecoveryTimer; }
+    // The line that explained the last recovery file set aside ("" when none was).
+    const QString& RecoveryNote() const { return FRecoveryNote; }
 
     // The file dialogs; an empty text is a cancel. Tests and scripted runs replace them.
     std::function<QString()> ChooseOpenFile;
@@ -47,6 +74,11 @@ public:
 
 private:
     void SetTitleFrom(const QString& Path);
+    bool SaveTo(const QString& Path);
+
+    QString FDocumentPath;
+    QTimer* FRecoveryTimer = nullptr;
+    QString FRecoveryNote;
 
     TfrmGlyphora& FWindow;
     TDataModule1& FDataModule;

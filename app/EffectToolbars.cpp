@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
@@ -179,14 +182,52 @@ QSpinBox* TEffectToolbars::SpinEdit(const QString& Name, const QString& Caption,
     Edit->setValue(0);
     Edit->setToolTip(HintOf(Caption));
     Edit->setProperty("Caption", Caption);
-    // A typed value counts once it is complete (Enter, leaving the edit, the arrows): taking every
-    // keystroke would let the panel's own range throw a half-typed number back into the edit.
-    Edit->setKeyboardTracking(false);
     Edit->setAccelerated(true);
     const int Chars = Digits + (Min < 0 ? 1 : 0);
     Edit->setFixedWidth(Edit->fontMetrics().horizontalAdvance(QString(Chars, '8')) + 21);
-    connect(Edit, &QSpinBox::valueChanged, this, [this, Edit] { emit SettingsChanged(Edit); });
+    // The arrows, the wheel and the keyboard's up and down apply at once. Typed digits apply as the
+    // user types, once a short pause shows the number is complete (Enter or leaving the edit apply
+    // at once): taking every keystroke would apply "1" and "12" on the way to "120".
+    auto* Pause = new QTimer(Edit);
+    Pause->setObjectName(Name + "Typing");
+    Pause->setSingleShot(true);
+    Pause->setInterval(TypingPauseMs);
+    connect(Pause, &QTimer::timeout, this, [this, Edit] { emit SettingsChanged(Edit); });
+    connect(Edit, &QSpinBox::valueChanged, this, [this, Edit, Pause] {
+        if (Edit->hasFocus() && Edit->property("typing").toBool()) {
+            Pause->start();
+            return;
+        }
+        Pause->stop();
+        emit SettingsChanged(Edit);
+    });
+    connect(Edit, &QSpinBox::editingFinished, this, [this, Edit, Pause] {
+        Edit->setProperty("typing", false);
+        if (!Pause->isActive()) return;
+        Pause->stop();
+        emit SettingsChanged(Edit);
+    });
+    Edit->installEventFilter(this);
+    if (Edit->findChild<QLineEdit*>()) Edit->findChild<QLineEdit*>()->installEventFilter(this);
     return Edit;
+}
+
+bool TEffectToolbars::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::KeyPress) {
+        QObject* Owner = qobject_cast<QLineEdit*>(Watched) ? Watched->parent() : Watched;
+        if (auto* Spin = qobject_cast<QSpinBox*>(Owner)) {
+            const auto* Key = static_cast<QKeyEvent*>(Event);
+            // Steps (arrows, page keys) apply at once; characters are typing.
+            const bool Step = Key->key() == Qt::Key_Up || Key->key() == Qt::Key_Down ||
+                              Key->key() == Qt::Key_PageUp || Key->key() == Qt::Key_PageDown;
+            const bool Typed = !Key->text().isEmpty() && Key->text().at(0).isPrint();
+            if (Step)
+                Spin->setProperty("typing", false);
+            else if (Typed || Key->key() == Qt::Key_Backspace || Key->key() == Qt::Key_Delete)
+                Spin->setProperty("typing", true);
+        }
+    }
+    return QObject::eventFilter(Watched, Event);
 }
 
 void TEffectToolbars::AddToolbars(QMainWindow& Window) {

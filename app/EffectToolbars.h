@@ -61,9 +61,15 @@ public:
     QList<QObject*> ShadowItems() const;
     QList<QObject*> Items() const; // every item that raises SettingsChanged
 
+    // How long typing must pause before a typed number applies (milliseconds).
+    static constexpr int TypingPauseMs = 150;
+
 signals:
     // The toolbar change event (OnToolbarSettingsChanged) with the item that changed.
     void SettingsChanged(QObject* Sender);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     QSpinBox* SpinEdit(const QString& Name, const QString& Caption, int Min, int Max, int Digits);

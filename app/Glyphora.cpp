@@ -11,6 +11,7 @@
 #include "app/ExportCommands.h"
 #include "app/StartupProgress.h"
 #include "app/DocumentCommands.h"
+#include "app/DesignHistory.h"
 #include "browse/DictTree.h"
 #include "browse/VendorTree.h"
 #include "browse/TranslatePanel.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -154,6 +156,9 @@ void TfrmGlyphora::CreatePreview() {
     ApplyPreviewFormSettings(*AALabel1);
     AALabel1->Loaded();
     AALabel1->installEventFilter(this);
+    FHistory = new TDesignHistory(*AALabel1, this);
+    FHistory->OnRestored = [this](bool CaptionChanged) { ShowRestoredDesign(CaptionChanged); };
+    FHistory->OnError = [this](const QString& Message) { ReportError(Message); };
 }
 
 void TfrmGlyphora::CreateMenus() {
@@ -211,6 +216,23 @@ void TfrmGlyphora::CreateMenus() {
 
     QMenu* Edit = Bar->addMenu("&Edit");
     Edit->setObjectName("dxBarEdit");
+    // The history names its next step in these items' text ("Undo Shadow Blur"). A text field keeps
+    // Ctrl+Z for its own text: it takes the shortcut before the window does.
+    dxBarUndo = FHistory->Stack().createUndoAction(this, "&Undo");
+    dxBarUndo->setObjectName("dxBarUndo");
+    dxBarUndo->setShortcuts(QKeySequence::Undo);
+    dxBarRedo = FHistory->Stack().createRedoAction(this, "&Redo");
+    dxBarRedo->setObjectName("dxBarRedo");
+    dxBarRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* A : {dxBarUndo, dxBarRedo}) {
+        connect(A, &QAction::changed, A, [A] {
+            // The toolbar's tip names the step too.
+            const QString Tip = QString(A->text()).remove('&');
+            if (A->toolTip() != Tip) A->setToolTip(Tip);
+        });
+        Edit->addAction(A);
+    }
+    Edit->addSeparator();
     for (const auto& [Name, Caption] :
          {std::pair{"dxBarEditForeground", "Foreground"}, std::pair{"dxBarEditBackground", "Background"},
           std::pair{"dxBarEditSize", "Size"}})
@@ -244,6 +266,9 @@ void TfrmGlyphora::CreateToolbars() {
     addToolBar(Qt::TopToolBarArea, FastBar);
     for (const char* Name : {"dxBarOpenSymFile", "dxBarSaveSymFile", "dxBarSaveToBmp"})
         FastBar->addAction(findChild<QAction*>(Name));
+    FastBar->addSeparator();
+    FastBar->addAction(dxBarUndo);
+    FastBar->addAction(dxBarRedo);
     EffectBars->AddToolbars(*this);
     Other = EffectBars->Other;
     Shadow = EffectBars->Shadow;
@@ -291,10 +316,13 @@ void TfrmGlyphora::CreatePanels() {
     FDictModel->setObjectName("vtrDictTreeModel");
     FDictModel->SetImages(MakeDictTreeImages());
     vtrDictTree = new TDictTreeView(FDictModel);
-    connect(vtrDictTree, &TDictTreeView::FocusChanged, this, [this](const TDictNodeData& Data) {
+    connect(vtrDictTree, &TDictTreeView::FocusChanged, this,
+            [this](const TDictNodeData& Data) { lvInfo->ChangeLvInfo(Data); });
+    connect(vtrDictTree, &TDictTreeView::Picked, this, [this](const TDictNodeData& Data) {
         lvInfo->ChangeLvInfo(Data);
         // Emitted from inside the item view's own event handling, which an exception must not cross.
         try {
+            TDesignHistory::TStep Step(FHistory, "Symbol " + ToQString(Data.Symbol).left(8));
             ChangeMainText(Data.Symbol);
         } catch (const std::exception& E) {
             ReportError(QString::fromUtf8(E.what()));
@@ -415,6 +443,16 @@ void TfrmGlyphora::ShowScriptConsole() {
         dxDockPanel4->raise();
     }
     Edit1->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TfrmGlyphora::closeEvent(QCloseEvent* Event) {
+    // Exit, the window's close button and the end of the session all come here.
+    if (FDocuments && !FDocuments->MaybeSaveChanges()) {
+        Event->ignore();
+        return;
+    }
+    if (FDocuments) FDocuments->RemoveRecovery();
+    Event->accept();
 }
 
 void TfrmGlyphora::resizeEvent(QResizeEvent* Event) {

@@ -27,6 +27,7 @@ class QTreeView;
 class TAALabel;
 class TAutoHideHost;
 class TDataModule1;
+class TDesignHistory;
 class TDictTreeModel;
 class TDictTreeView;
 class TDockPanel;
@@ -115,6 +116,17 @@ public:
     TTranslatePanel* TranslatePanel() const { return FTranslatePanel; }
     TVendorTreeModel* VendorModel() const { return FVendorModel; }
     TDocumentCommands* Documents() const { return FDocuments; }
+    // The undo history of the design (Edit > Undo, Redo); started once the window has its look.
+    TDesignHistory* History() const { return FHistory; }
+    // Takes the design as it is now as the unmodified start of the history.
+    void StartHistory();
+    // Undo or redo has put a design back: the panel, toolbars, style gallery and combo, the
+    // pronunciation panel and the preview's place follow it.
+    void ShowRestoredDesign(bool CaptionChanged);
+    // The style gallery and combo select the style of the preview's font (or keep their choice
+    // when no style has that font).
+    void RefreshStyleChoice();
+    bool DialogsEnabled() const { return FOptions.Dialogs; }
 
     // Shows an error the way the running program reports one (message box, or stderr without dialogs).
     void ReportError(const QString& Message);
@@ -140,6 +152,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -201,6 +214,8 @@ public:
     QAction* dxBarSettings = nullptr;
     QAction* dxBarScriptConsole = nullptr;
     QAction* dxBarExit = nullptr;
+    QAction* dxBarUndo = nullptr;
+    QAction* dxBarRedo = nullptr;
     QTimer* tmrClearMem = nullptr;
 
 private:
@@ -208,6 +223,7 @@ private:
     TTranslatePanel* FTranslatePanel = nullptr;
     TVendorTreeModel* FVendorModel = nullptr;
     TDocumentCommands* FDocuments = nullptr;
+    TDesignHistory* FHistory = nullptr;
     TAutoHideHost* FAutoHide = nullptr;
     TExportCommands* FExports = nullptr;
     std::unique_ptr<TStartupProgress> FProgress;

@@ -2,6 +2,8 @@
 // and the vendor symbol tree.
 #include "app/Glyphora.h"
 
+#include "app/DesignHistory.h"
+
 #include "browse/DictTree.h"
 #include "browse/TranslatePanel.h"
 #include "browse/VendorTree.h"
@@ -14,8 +16,9 @@ QWidget* TfrmGlyphora::CreateVendorTree() {
     FVendorModel->setObjectName("vtSCModel");
     FVendorModel->OnError = [this](const QString& Message) { ReportError(Message); };
     auto* View = new TVendorTreeView(FVendorModel);
-    connect(View, &TVendorTreeView::FocusChanged, this, [this](const QString& Symbol) {
+    connect(View, &TVendorTreeView::Picked, this, [this](const QString& Symbol) {
         try {
+            TDesignHistory::TStep Step(FHistory, "Symbol " + Symbol.left(8));
             ChangeMainText(ToU16(Symbol));
         } catch (const std::exception& E) {
             ReportError(QString::fromUtf8(E.what()));
@@ -40,6 +43,7 @@ void TfrmGlyphora::ConnectBrowsePanels() {
     FTranslatePanel->OnError = [this](const QString& Message) { ReportError(Message); };
     connect(FTranslatePanel, &TTranslatePanel::SymbolChosen, this, [this](const QString& Symbol) {
         try {
+            TDesignHistory::TStep Step(FHistory, "Translation " + Symbol.left(8));
             ChangeMainText(ToU16(Symbol));
             lvInfo->setRowCount(0);
             set_pinyin();

@@ -100,11 +100,11 @@ void TfrmGlyphora::FormCreate() {
     PinyinModule = FHost->Import("pinyin_simple");
     FSymbolTreeModule = FHost->Import("vtsymbols");
     QCoreApplication::processEvents();
-    setWindowTitle(CaptionFor(QStringLiteral(GLYPHORA_VERSION)));
     QCoreApplication::processEvents();
     TrimWorkingSet();
     QCoreApplication::processEvents();
     FVendorModel->SetModule(FSymbolTreeModule);
+    StartHistory();
 }
 
 void TfrmGlyphora::FormDestroy() {

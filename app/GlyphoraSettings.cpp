@@ -125,6 +125,12 @@ void TfrmGlyphora::UpdateFromPanel() {
     SetWordInfosFont(*this, edFontName->text());
     TUpdatingScope Guard(FUpdating);
     FHost->Call(sfUpdateControl);
+    // The combo shows the gallery's style: both are one choice.
+    TStyleCombo& Combo = *EffectBars->dxbStyle;
+    if (Gallery.SelectedIndex() < Combo.count() && Combo.currentIndex() != Gallery.SelectedIndex()) {
+        const QSignalBlocker Quiet(Combo);
+        Combo.setCurrentIndex(Gallery.SelectedIndex());
+    }
     LabelReposition();
 }
 
@@ -145,6 +151,12 @@ void TfrmGlyphora::RefreshFromScripts() {
         const std::int64_t Index = FHost->Call(sfGetFontIndex).ToInteger();
         if (Index >= 0 && Index <= std::numeric_limits<int>::max())
             SettingsPanel->ievPreviewBox->SetSelectedIndex(int(Index));
+        TStyleCombo& Combo = *EffectBars->dxbStyle;
+        const int Selected = SettingsPanel->ievPreviewBox->SelectedIndex();
+        if (Selected >= 0 && Selected < Combo.count() && Combo.currentIndex() != Selected) {
+            const QSignalBlocker Quiet(Combo);
+            Combo.setCurrentIndex(Selected);
+        }
     }
     // Each group switch enables or disables its group and runs an update: three updates.
     for (QCheckBox* Switch : {SettingsPanel->cbShadow, SettingsPanel->cbGradual, SettingsPanel->cbTexture})

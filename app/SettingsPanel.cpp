@@ -344,11 +344,11 @@ QWidget* TSettingsPanel::CreateTexturePage() {
     QGridLayout* L = Grid(gbTexture);
     cbTexture = Check("cbTexture", "Enabled", gbTexture, true);
     Row(L, nullptr, cbTexture);
-    // The mode has no event of its own: a changed mode reaches the preview at the next update.
-    rbTile = Radio("rbTile", "Tile", gbTexture, false);
-    rbStretched = Radio("rbStretched", "Stretched", gbTexture, false);
-    rbCenter = Radio("rbCenter", "Center", gbTexture, false);
-    rbNormal = Radio("rbNormal", "Normal", gbTexture, false);
+    // A mode applies as it is clicked, like every other control of the panel.
+    rbTile = Radio("rbTile", "Tile", gbTexture, true);
+    rbStretched = Radio("rbStretched", "Stretched", gbTexture, true);
+    rbCenter = Radio("rbCenter", "Center", gbTexture, true);
+    rbNormal = Radio("rbNormal", "Normal", gbTexture, true);
     rbTile->setChecked(true);
     const int R = L->rowCount();
     L->addWidget(rbTile, R, 0);

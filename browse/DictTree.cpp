@@ -153,6 +153,12 @@ TDictTreeView::TDictTreeView(TDictTreeModel* Model, QWidget* Parent) : QTreeView
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& Current) {
         if (TDictNode* Node = FModel->NodeOf(Current)) emit FocusChanged(Node->Data);
     });
+    // activated: Enter, and a double-click (or a single click where the desktop opens items so).
+    const auto Pick = [this](const QModelIndex& Index) {
+        if (TDictNode* Node = FModel->NodeOf(Index)) emit Picked(Node->Data);
+    };
+    connect(this, &QAbstractItemView::clicked, this, Pick);
+    connect(this, &QAbstractItemView::activated, this, Pick);
 }
 
 TInfoList::TInfoList(QWidget* Parent) : QTableWidget(0, 2, Parent) {

@@ -99,8 +99,11 @@ public:
     TDictTreeModel* DictModel() const { return FModel; }
 
 signals:
-    // A node received the focus (never emitted for "no node").
+    // A node received the focus (never emitted for "no node"). Only the pronunciation panel follows
+    // the focus: opening, scrolling or focusing the tree never changes the design.
     void FocusChanged(const TDictNodeData& Data);
+    // The user picked a node: a click on it, Enter, or a double-click.
+    void Picked(const TDictNodeData& Data);
 
 private:
     TDictTreeModel* FModel;

@@ -174,16 +174,17 @@ TVendorTreeView::TVendorTreeView(TVendorTreeModel* Model, QWidget* Parent) : QTr
     setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& Current) {
-                TVendorNode* Node = FModel->NodeOf(Current);
-                if (!Node) return;
-                // Emitted from inside the view's event handling, which an exception must not cross.
-                try {
-                    const QString Symbol = FModel->SymbolOf(*Node);
-                    emit FocusChanged(Symbol);
-                } catch (const std::exception& E) {
-                    if (FModel->OnError) FModel->OnError(QString::fromUtf8(E.what()));
-                }
-            });
+    const auto Pick = [this](const QModelIndex& Index) {
+        TVendorNode* Node = FModel->NodeOf(Index);
+        if (!Node) return;
+        // Emitted from inside the view's event handling, which an exception must not cross.
+        try {
+            const QString Symbol = FModel->SymbolOf(*Node);
+            emit Picked(Symbol);
+        } catch (const std::exception& E) {
+            if (FModel->OnError) FModel->OnError(QString::fromUtf8(E.what()));
+        }
+    };
+    connect(this, &QAbstractItemView::clicked, this, Pick);
+    connect(this, &QAbstractItemView::activated, this, Pick);
 }

@@ -85,8 +85,9 @@ public:
     TVendorTreeModel* VendorModel() const { return FModel; }
 
 signals:
-    // A node received the focus: its node.chinese (never emitted for "no node" or a failed read).
-    void FocusChanged(const QString& Symbol);
+    // The user picked a node (a click, Enter, a double-click): its node.chinese (never emitted for
+    // "no node" or a failed read). Focus alone, as when the panel opens, changes nothing.
+    void Picked(const QString& Symbol);
 
 private:
     TVendorTreeModel* FModel;

@@ -12,7 +12,10 @@ int RunRenderCommand(const std::vector<std::string>& Args);
 int RunRenderDocCommand(const std::vector<std::string>& Args);
 class TAALabel;
 using TDocumentLoader = void (*)(TAALabel& Label, const std::string& Path);
-int RunRenderCommandWith(const std::vector<std::string>& Args, TDocumentLoader LoadDocument);
+// Writes Label's design as a ".sym" document (render TEXT ... -o FILE.sym).
+using TDocumentSaver = void (*)(TAALabel& Label, const std::string& Path);
+int RunRenderCommandWith(const std::vector<std::string>& Args, TDocumentLoader LoadDocument,
+                         TDocumentSaver SaveDocument = nullptr);
 // glyphora render --list-properties: every --set path with its type, the values, the start-up look.
 void PrintRenderProperties();
 // The help lines of the render command: its defaults, the start-up look.
@@ -28,5 +31,7 @@ int RunTranslateCommand(const std::vector<std::string>& Args);
 // Puts the design saved in the ".sym" file Path onto Label as the designer would show it. Throws
 // with the scripts' reason when the file is not a document they can read.
 void LoadSymDocument(TAALabel& Label, const std::string& Path);
+// Writes Label's design (text, font, effect, pictures) to Path as the designer's Save does.
+void SaveSymDocument(TAALabel& Label, const std::string& Path);
 // The start-up look (the render defaults) on one line, for the help text.
 std::string StartupLookSummary();

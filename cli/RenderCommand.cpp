@@ -116,16 +116,16 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
         if (!HaveText) throw EUsage("render needs the TEXT to draw (or --doc FILE.sym)");
         if (O.Text.empty()) throw EUsage("TEXT is empty");
     }
-    if (O.Output.empty()) throw EUsage("render needs an output file: -o FILE.bmp or -o FILE.png");
-    if (!EndsWithNoCase(O.Output, ".bmp") && !EndsWithNoCase(O.Output, ".png"))
-        throw EUsage("the output file must end in .bmp or .png, not '" + O.Output + "'");
+    if (O.Output.empty()) throw EUsage("render needs an output file: -o FILE.bmp, FILE.png or FILE.sym");
+    if (!EndsWithNoCase(O.Output, ".bmp") && !EndsWithNoCase(O.Output, ".png") && !EndsWithNoCase(O.Output, ".sym"))
+        throw EUsage("the output file must end in .bmp, .png or .sym, not '" + O.Output + "'");
     return O;
 }
 
 // Qt's own diagnostics would break the one-line contract of stderr.
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-int Render(const TRenderOptions& O, TDocumentLoader LoadDocument) {
+int Render(const TRenderOptions& O, TDocumentLoader LoadDocument, TDocumentSaver SaveDocument) {
     // The font configuration (fontconfig reads some sixty files) loads on the second core while the
     // toolkit starts on this one; a failure there is met again, and reported, at the first use.
     std::jthread WarmFonts([] {
@@ -176,6 +176,19 @@ int Render(const TRenderOptions& O, TDocumentLoader LoadDocument) {
     if (!Fonts.KnowsFamily(Face))
         std::fprintf(stderr, "glyphora: warning: no font \"%s\" is installed; drawing with \"%s\"\n", Face.c_str(),
                      Fonts.MatchedFamily(Label.Font()).c_str());
+    if (EndsWithNoCase(O.Output, ".sym")) {
+        // The design itself, not a picture: what the designer's Save writes, read back by render --doc.
+        if (!SaveDocument)
+            throw EGlyphora("writing a .sym document is not available in this build (it needs the application scripts)");
+        for (const TSetting& S : O.Settings) {
+            const TPropInfo* Info = FindLabelProperty(S.Path);
+            if (S.Path != "Caption" && Info && Info->Path.rfind("Font.", 0) != 0 && Info->Path.rfind("Effect.", 0) != 0)
+                std::fprintf(stderr, "glyphora: warning: %s is no part of a design document; it is left out\n",
+                             Info->Path.c_str());
+        }
+        SaveDocument(Label, O.Output);
+        return 0;
+    }
     if (EndsWithNoCase(O.Output, ".png")) {
         // The PNG is the label painted over white, not its buffer: the label stays unloaded, so the
         // job draws its picture once, in PaintTo.
@@ -201,11 +214,12 @@ static bool ListsProperties(const std::vector<std::string>& Args) {
 }
 
 int RunRenderCommand(const std::vector<std::string>& Args) {
-    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), nullptr);
+    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), nullptr, nullptr);
 }
 
-int RunRenderCommandWith(const std::vector<std::string>& Args, TDocumentLoader LoadDocument) {
-    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), LoadDocument);
+int RunRenderCommandWith(const std::vector<std::string>& Args, TDocumentLoader LoadDocument,
+                         TDocumentSaver SaveDocument) {
+    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), LoadDocument, SaveDocument);
 }
 
 void PrintRenderHelp() {

@@ -32,8 +32,18 @@ std::string_view ModuleFor(int argc, char** argv) {
         for (int I = 2; I < argc; ++I) {
             const std::string_view A = argv[I];
             if (A == "--") break;
-            // A saved design is read by the scripts: that job needs the interpreter.
+            // A saved design is read, and a design document written, by the scripts: those jobs
+            // need the interpreter.
             if (A == "--doc" || A.substr(0, 6) == "--doc=") return "docs";
+            const std::string_view Prev = I > 2 ? std::string_view(argv[I - 1]) : std::string_view();
+            std::string_view Out;
+            if (Prev == "-o" || Prev == "--output")
+                Out = A;
+            else if (A.substr(0, 9) == "--output=")
+                Out = A.substr(9);
+            if (Out.size() >= 4 && Out[Out.size() - 4] == '.' && (Out[Out.size() - 3] | 0x20) == 's' &&
+                (Out[Out.size() - 2] | 0x20) == 'y' && (Out[Out.size() - 1] | 0x20) == 'm')
+                return "docs";
         }
     for (const TRoute& R : Routes)
         if (Command == R.Command) return R.Module;

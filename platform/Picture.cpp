@@ -474,7 +474,19 @@ void TPicture::LoadFromFile(const std::string& FileName) {
 }
 
 void TPicture::LoadFromFile(const std::string& FileName, std::uint64_t Budget) {
-    const std::vector<std::uint8_t> Data = ReadWholeFile(FileName);
+    std::vector<std::uint8_t> Data = ReadWholeFile(FileName);
+    const std::size_t Slash = FileName.find_last_of('/');
+    LoadData(std::move(Data), FileName, Slash == std::string::npos ? FileName : FileName.substr(Slash + 1), Budget);
+}
+
+void TPicture::LoadFromData(std::vector<std::uint8_t> Data, const std::string& Name, std::uint64_t Budget) {
+    if (Data.size() > ImageLimits().MaxBytes + (std::uint64_t(64) << 20))
+        throw EResourceLimit("Picture \"" + Name + "\" is too large");
+    LoadData(std::move(Data), Name, Name, Budget);
+}
+
+void TPicture::LoadData(std::vector<std::uint8_t> Data, const std::string& FileName, const std::string& Name,
+                        std::uint64_t Budget) {
     std::shared_ptr<TGraphic> G;
     static const std::uint8_t PngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (Data.size() >= 8 && std::memcmp(Data.data(), PngMagic, 8) == 0) {
@@ -487,6 +499,10 @@ void TPicture::LoadFromFile(const std::string& FileName, std::uint64_t Budget) {
         G = DecodeIco(FileName, Data, Budget);
     } else {
         throw BadFile(FileName, "not a PNG, BMP, JPEG or ICO picture");
+    }
+    if (Data.size() <= SourceKeepLimit) {
+        G->SourceData = std::move(Data);
+        G->SourceName = Name;
     }
     SetGraphic(std::move(G));
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 enum class TGraphicKind { gkBitmap, gkPng, gkJpeg, gkIcon };
 
@@ -15,6 +16,10 @@ struct TGraphic {
     TImage32 Image;
     TGraphicKind Kind = TGraphicKind::gkBitmap;
     bool HasAlpha = false;
+    // The encoded file the graphic was decoded from, kept so that a document can carry the picture
+    // itself (empty when the graphic was made in code or its file passed SourceKeepLimit).
+    std::vector<std::uint8_t> SourceData;
+    std::string SourceName; // the file's name without its folder
     int Width() const { return Image.Width(); }
     int Height() const { return Image.Height(); }
     bool Empty() const { return Image.Empty(); }
@@ -33,6 +38,11 @@ public:
     // unchanged. Both are decided from the header, before the pixels are allocated.
     void LoadFromFile(const std::string& FileName);
     void LoadFromFile(const std::string& FileName, std::uint64_t Budget);
+    // The same decoders over the bytes of a picture file held in memory (a picture a document
+    // carries); Name stands for the file in messages and is kept as the source's name.
+    void LoadFromData(std::vector<std::uint8_t> Data, const std::string& Name, std::uint64_t Budget);
+    // Encoded files up to this size are kept beside the decoded graphic.
+    static constexpr std::uint64_t SourceKeepLimit = std::uint64_t(32) << 20;
     // Bytes the decoded graphic holds (0 when empty).
     std::uint64_t Bytes() const;
     void SetGraphic(std::shared_ptr<const TGraphic> Graphic); // notifies
@@ -40,6 +50,8 @@ public:
     void Clear();                                             // notifies
 
 private:
+    void LoadData(std::vector<std::uint8_t> Data, const std::string& FileName, const std::string& Name,
+                  std::uint64_t Budget);
     void Changed();
     std::shared_ptr<const TGraphic> FGraphic;
 };

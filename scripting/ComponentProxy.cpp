@@ -4,6 +4,7 @@
 // mapped onto the Qt ones. Writes go through the properties' setters so that the controls' change
 // signals fire exactly as for a user's change.
 #include "render/AACtrls/AALabel.h"
+#include "render/AACtrls/DesignState.h"
 #include "render/AACtrls/LabelProperties.h"
 #include "scripting/ScriptBridge.h"
 
@@ -412,6 +413,54 @@ py::object GetComponentAttr(const TComponentRef& Ref, const std::string& Name) {
             return py::cpp_function([Guard](py::object FileName) {
                 static_cast<TAALabel*>(Live(Guard))->SaveToFile(ToUtf8(FileName));
             });
+        // A design written as a whole renders once, at the outermost EndUpdate.
+        if (Name == "BeginUpdate")
+            return py::cpp_function([Guard] { static_cast<TAALabel*>(Live(Guard))->BeginUpdate(); });
+        if (Name == "EndUpdate")
+            return py::cpp_function([Guard] { static_cast<TAALabel*>(Live(Guard))->EndUpdate(); });
+        // A picture property's encoded file as (bytes, name), or None when it holds no picture or its
+        // file was too large to keep.
+        if (Name == "PictureData")
+            return py::cpp_function([Guard](const std::string& Path) -> py::object {
+                const TPicture& P = GetLabelPicture(*static_cast<TAALabel*>(Live(Guard)), Path);
+                if (P.Empty() || P.Graphic()->SourceData.empty()) return py::none();
+                const auto& G = *P.Graphic();
+                return py::make_tuple(
+                    py::bytes(reinterpret_cast<const char*>(G.SourceData.data()), G.SourceData.size()),
+                    py::str(G.SourceName));
+            });
+        // A whole design in one change: CAPTION, {path: value} and {picture path: (bytes, name) or
+        // None}; one render at the end. Any refusal (a bad value, a picture, the memory limit of the
+        // final picture) leaves the label as it was and raises.
+        if (Name == "ApplyDesign")
+            return py::cpp_function([Guard](py::object Caption, py::dict Values, py::dict Pictures) {
+                TAALabel& L = *static_cast<TAALabel*>(Live(Guard));
+                TDesignState::Transaction(L, [&] {
+                    for (auto Item : Values)
+                        SetLabelProperty(L, ToUtf8(Item.first), LabelValueFromPython(Item.second));
+                    for (auto Item : Pictures) {
+                        const std::string Path = ToUtf8(Item.first);
+                        if (Item.second.is_none()) {
+                            SetLabelPicture(L, Path, TPicture());
+                            continue;
+                        }
+                        const py::tuple Pair = py::reinterpret_borrow<py::tuple>(Item.second);
+                        const std::string_view View = py::bytes(Pair[0]);
+                        SetLabelPictureData(L, Path, std::vector<std::uint8_t>(View.begin(), View.end()),
+                                            ToUtf8(Pair[1]));
+                    }
+                    if (!Caption.is_none()) SetLabelProperty(L, "Caption", TPropValue(ToUtf8(Caption)));
+                });
+            });
+        // Decodes a picture file's bytes into a picture property (empty bytes clear it), with the
+        // decoders and memory budget of a file; the label is unchanged when they refuse it.
+        if (Name == "SetPictureData")
+            return py::cpp_function([Guard](const std::string& Path, py::bytes Data, py::object PicName) {
+                const std::string_view View(Data);
+                std::vector<std::uint8_t> Bytes(View.begin(), View.end());
+                SetLabelPictureData(*static_cast<TAALabel*>(Live(Guard)), Path, std::move(Bytes),
+                                    PicName.is_none() ? std::string("picture") : ToUtf8(PicName));
+            });
     }
     if (auto Value = ReadQtProperty(Object, Name.c_str())) return *Value;
     if (const char* QtName = QtNameFor(Object, Name))
@@ -458,7 +507,8 @@ std::vector<std::string> ComponentNames(const TComponentRef& Ref) {
     if (AsLabel(Object)) {
         for (const std::string& Name : LabelPropertyNames(""))
             Names.push_back(Name);
-        Names.insert(Names.end(), {"Paint", "SaveToFile"});
+        Names.insert(Names.end(), {"Paint", "SaveToFile", "BeginUpdate", "EndUpdate", "PictureData",
+                                   "SetPictureData", "ApplyDesign"});
     }
     for (const TAlias& Alias : Aliases())
         if (QtNameFor(Object, Alias.Name)) Names.push_back(Alias.Name);

@@ -134,6 +134,8 @@ def SaveCurrentEffectAsDefaultEffect():
     if label is not None:
         _default_effect.clear()
         _default_effect.update(labelstate.snapshot_effect(label))
+        # Documents are laid over the look the program starts with.
+        symdoc.set_base(labelstate.read_state(label, labelstate.DESIGN_PATHS))
 
 
 def _show_label_in_controls():
@@ -148,8 +150,19 @@ def _show_label_in_controls():
 def ApplyDefaultEffect():
     label = _label()
     if label is not None and _default_effect:
-        labelstate.apply_state(label, _default_effect)
+        apply_design = getattr(label, "ApplyDesign", None)
+        if apply_design is not None:
+            # The effect saved at start-up had no pictures: they go with the rest, in one change.
+            apply_design(None, dict(_default_effect), dict((p, None) for p in symdoc.PICTURE_PATHS))
+        else:
+            labelstate.apply_state(label, _default_effect)
         _show_label_in_controls()
+
+
+def ShowLabelInControls():
+    """The label changed behind the controls (an undo, a restored design): show
+    its values in the settings panel and the toolbars."""
+    _show_label_in_controls()
 
 
 def LoadSymFile(path):

@@ -81,6 +81,7 @@ TAAGraphicControl::~TAAGraphicControl() {
 }
 
 void TAAGraphicControl::Changed() {
+    Q_EMIT DesignChanged();
     if (FLoaded && !FDestroying && FUpdateCount == 0 && !FRendering) Reset();
 }
 

@@ -136,6 +136,12 @@ public:
     TAAFontEx& Renderer() { return *FRenderer; }
     const TAAFontEx& Renderer() const { return *FRenderer; }
 
+Q_SIGNALS:
+    // Any setting, the caption or the size changed (also inside BeginUpdate/EndUpdate, where the
+    // render waits): what an undo history or a document's modified mark listens to.
+    void DesignChanged();
+
+public:
     TControlEvent OnMouseEnter;
     TControlEvent OnMouseLeave;
 

@@ -1,5 +1,6 @@
 // Rendering, placement and painting of the effect label.
 #include "render/AACtrls/AALabel.h"
+#include "render/AAFont/AARandom.h"
 
 #include "platform/ImageLimits.h"
 
@@ -123,6 +124,7 @@ void TAALabel::RenderBuffer() {
         DrawBackground(FBufferCanvas, Client, FEffect->BackGroundMode(),
                        FEffect->BackGround().Graphic().get());
     FBufferCanvas.Brush.Style = TBrushStyle::bsClear;
+    AARandomRestart();
     Renderer().DrawText(P.x, P.y, FCaption);
 }
 
@@ -131,6 +133,7 @@ void TAALabel::PaintTo(TCanvas& Canvas) {
     CheckMemory(0, "The picture");
     Canvas.Brush.Color = Color();
     Canvas.Brush.Style = TBrushStyle::bsClear;
+    AARandomRestart();
     Renderer().DrawText(P.x, P.y, FCaption);
     // The caller's canvas may not outlive this call.
     Renderer().SetCanvas(&FCanvas);
@@ -164,6 +167,7 @@ void TAALabel::PaintDirect() {
     Canvas.Brush.Color = Color();
     Canvas.Brush.Style = TBrushStyle::bsClear;
     Renderer().SetCanvas(&Canvas);
+    AARandomRestart();
     Renderer().DrawText(P.x, P.y, FCaption);
     // The renderer must not keep pointing at this short-lived canvas.
     Renderer().SetCanvas(&FCanvas);

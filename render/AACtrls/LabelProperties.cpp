@@ -559,6 +559,15 @@ const TPropEntry* FindEntry(std::string_view Path) {
     return nullptr;
 }
 
+// What a new picture for E may take: the label's other pictures stay in memory with it, and together
+// they keep to the job limit.
+std::uint64_t PictureBudget(const TAALabel& Label, const TPropEntry& E) {
+    const std::uint64_t Held = Label.Effect().BackGround().Bytes() +
+                               FontEffectOf(Label).Texture().Picture().Bytes() - E.GetPic(Label).Bytes();
+    const std::uint64_t Limit = ImageLimits().MaxJobBytes;
+    return Held < Limit ? Limit - Held : 0;
+}
+
 const TPropEntry& Require(std::string_view Path) {
     if (const TPropEntry* E = FindEntry(Path)) return *E;
     if (IsLabelPropertyPrefix(Path))
@@ -660,17 +669,36 @@ void SetLabelProperty(TAALabel& Label, std::string_view Path, const TPropValue& 
     case TPropKind::pkPicture: {
         const std::string& FileName = ToString(Path, Value);
         // Decode first: a file that fails to load leaves the label as it was.
-        // The label's other pictures stay in memory with this one: together they keep to the limit.
-        const std::uint64_t Held = Label.Effect().BackGround().Bytes() +
-                                   Label.Effect().FontEffect().Texture().Picture().Bytes() -
-                                   E.GetPic(Label).Bytes();
-        const std::uint64_t Limit = ImageLimits().MaxJobBytes;
         TPicture Picture;
-        if (!FileName.empty()) Picture.LoadFromFile(FileName, Held < Limit ? Limit - Held : 0);
+        if (!FileName.empty()) Picture.LoadFromFile(FileName, PictureBudget(Label, E));
         E.SetPic(Label, Picture);
         break;
     }
     }
+}
+
+namespace {
+const TPropEntry& RequirePicture(std::string_view Path) {
+    const TPropEntry& E = Require(Path);
+    if (E.Info.Kind != TPropKind::pkPicture) Fail(Path, "is not a picture property");
+    return E;
+}
+} // namespace
+
+const TPicture& GetLabelPicture(const TAALabel& Label, std::string_view Path) {
+    return RequirePicture(Path).GetPic(Label);
+}
+
+void SetLabelPicture(TAALabel& Label, std::string_view Path, const TPicture& Picture) {
+    RequirePicture(Path).SetPic(Label, Picture);
+}
+
+void SetLabelPictureData(TAALabel& Label, std::string_view Path, std::vector<std::uint8_t> Data,
+                         const std::string& Name) {
+    const TPropEntry& E = RequirePicture(Path);
+    TPicture Picture;
+    if (!Data.empty()) Picture.LoadFromData(std::move(Data), Name, PictureBudget(Label, E));
+    E.SetPic(Label, Picture);
 }
 
 void SetLabelPropertyFromText(TAALabel& Label, std::string_view Path, std::string_view Text) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 class TAALabel;
+class TPicture;
 
 enum class TPropKind { pkInteger, pkBoolean, pkEnum, pkColor, pkString, pkWideString, pkPicture, pkSet };
 
@@ -60,6 +61,13 @@ std::vector<std::string> LabelPropertyNames(std::string_view Prefix);
 
 TPropValue GetLabelProperty(const TAALabel& Label, std::string_view Path);
 void SetLabelProperty(TAALabel& Label, std::string_view Path, const TPropValue& Value);
+// The picture properties ("Effect.BackGround", "Effect.FontEffect.Texture.Picture") as pictures: read,
+// share, or decode from a picture file's bytes held in memory (a document's own copy) with the same
+// decoders and memory budget as a file; empty Data clears. EPropertyError for other paths.
+const TPicture& GetLabelPicture(const TAALabel& Label, std::string_view Path);
+void SetLabelPicture(TAALabel& Label, std::string_view Path, const TPicture& Picture);
+void SetLabelPictureData(TAALabel& Label, std::string_view Path, std::vector<std::uint8_t> Data,
+                         const std::string& Name);
 // The command line's form: the value as typed (a picture property takes a file name).
 void SetLabelPropertyFromText(TAALabel& Label, std::string_view Path, std::string_view Text);
 

@@ -11,8 +11,9 @@
 #include <cstdint>
 
 namespace AARandomDetail {
+constexpr std::uint64_t InitialState = 0x853C49E6748FEA9BULL;
 struct TLcg64 {
-    std::uint64_t State = 0x853C49E6748FEA9BULL;
+    std::uint64_t State = InitialState;
     std::uint32_t Next() {
         State = State * 6364136223846793005ULL + 1442695040888963407ULL;
         return std::uint32_t(State >> 32);
@@ -29,6 +30,12 @@ inline int AARandom(int n) {
 
 // Restarts the sequence from Seed.
 void AARandomize(std::uint32_t Seed);
+// Restarts the sequence where a new process starts it: every picture of the label draws the same
+// grain for the same settings, so a design restored by undo or read from a document is the same
+// picture, pixel for pixel, and the first picture of a process is what it always was.
+inline void AARandomRestart() {
+    AARandomDetail::Generator.State = AARandomDetail::InitialState;
+}
 
 // Draws from the shared sequence for the length of a pixel loop, where up to three numbers a pixel
 // are drawn. A plain generator is one long chain of dependent multiplications; the batch computes

@@ -58,6 +58,9 @@ FONT_PATHS = (
 
 KINDS = dict((p, (k, d)) for p, k, d in EFFECT_PATHS + FONT_PATHS)
 
+# Every value of a design (pictures aside): what a document stores.
+DESIGN_PATHS = tuple(p for p, _k, _d in FONT_PATHS + EFFECT_PATHS)
+
 # The look the program starts with (a red symbol with a soft grey shadow on
 # white, at the highest quality) is defined once, in startup_look.txt beside
 # this file: the host's render command takes its defaults from the same file.

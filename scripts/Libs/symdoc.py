@@ -12,6 +12,8 @@ Writing goes to a temporary file in the target folder that is renamed over the
 target, so an interrupted save leaves the old document intact.
 """
 
+import base64
+import binascii
 import errno
 import json
 import os
@@ -22,9 +24,26 @@ import labelstate
 import symdigest
 
 FORMAT = "glyphora-sym"
-VERSION = 1
-MAX_BYTES = 1 << 20
+VERSION = 2
+VERSIONS = (1, 2)
+# A picture file a document carries: at most 16 MiB (the host keeps the file of
+# a picture up to that size); the whole document, with base64's third more for
+# two such pictures, at most 48 MiB. A version 1 document holds no pictures and
+# stays under 1 MiB.
+MAX_PICTURE_BYTES = 16 << 20
+MAX_BYTES = 48 << 20
+MAX_V1_BYTES = 1 << 20
 MAX_CAPTION = 4096
+PICTURE_PATHS = ("Effect.FontEffect.Texture.Picture", "Effect.BackGround")
+PICTURE_NAMES = {"Effect.FontEffect.Texture.Picture": "texture picture",
+                 "Effect.BackGround": "background picture"}
+KINDS = ("png", "jpeg", "bmp", "ico")
+
+# The design a document is laid over: the start-up look as the program shows it
+# ({path: value} of every font and effect property). The designer and the render
+# command set it once the look is on the label; without it the look file's values
+# are used.
+_base_state = None
 
 _integrity = symdigest
 
@@ -55,10 +74,73 @@ def _finite_float(text):
     return value
 
 
+def set_base(state):
+    """STATE ({path: value}) is the design every document is laid over."""
+    global _base_state
+    _base_state = dict(state) if state is not None else None
+
+
+def base_state():
+    if _base_state is not None:
+        return dict(_base_state)
+    return dict(labelstate.startup_look())
+
+
+def picture_kind(data):
+    """The kind of picture file DATA is by its first bytes, or None."""
+    if data[:8] == b"\x89PNG\r\n\x1a\n":
+        return "png"
+    if data[:3] == b"\xff\xd8\xff":
+        return "jpeg"
+    if data[:2] == b"BM":
+        return "bmp"
+    if data[:4] == b"\x00\x00\x01\x00":
+        return "ico"
+    return None
+
+
+def _describe_size(n):
+    return "%d MiB" % (n >> 20) if n >= 1 << 20 else "%d KiB" % max(1, n >> 10)
+
+
+def _parse_pictures(section):
+    """{path: (bytes, name)} of a document's pictures section, checked."""
+    if not isinstance(section, dict):
+        raise EBadDocument("bad pictures section")
+    pictures = {}
+    for path, entry in section.items():
+        if path not in PICTURE_PATHS:
+            raise EBadDocument("%r is not a picture of the design" % (path,))
+        what = PICTURE_NAMES[path]
+        if entry is None:
+            pictures[path] = None
+            continue
+        if not isinstance(entry, dict):
+            raise EBadDocument("the %s is damaged" % what)
+        name, kind, text = entry.get("name", ""), entry.get("kind"), entry.get("data")
+        if (not isinstance(name, str) or len(name) > 255 or "/" in name
+                or any(ord(c) < 32 for c in name)):
+            raise EBadDocument("the %s has a bad name" % what)
+        if kind not in KINDS or not isinstance(text, str):
+            raise EBadDocument("the %s is damaged" % what)
+        if len(text) > (MAX_PICTURE_BYTES + 2) // 3 * 4:
+            raise EBadDocument("the %s is larger than a document may carry (%s)"
+                               % (what, _describe_size(MAX_PICTURE_BYTES)))
+        try:
+            data = base64.b64decode(text.encode("ascii"), validate=True)
+        except (binascii.Error, UnicodeEncodeError, ValueError):
+            raise EBadDocument("the %s is damaged (not base64)" % what)
+        if not data or picture_kind(data) != kind:
+            raise EBadDocument("the %s is damaged (not a %s file)" % (what, kind.upper()))
+        pictures[path] = (data, name or what)
+    return pictures
+
+
 def parse(data):
-    """The checked content of a document: (caption, {path: value}). Raises EBadDocument."""
+    """The checked content of a document: (caption, {path: value}, {picture path:
+    (bytes, name) or None}). Raises EBadDocument."""
     if len(data) > MAX_BYTES:
-        raise EBadDocument("document too large")
+        raise EBadDocument("document too large (over %s)" % _describe_size(MAX_BYTES))
     try:
         text = data.decode("utf-8-sig")
         doc = json.loads(text, parse_constant=_reject_constant, parse_float=_finite_float)
@@ -70,8 +152,10 @@ def parse(data):
     if not isinstance(doc, dict) or doc.get("format") != FORMAT:
         raise EBadDocument("not a symbol document")
     version = doc.get("version")
-    if not isinstance(version, int) or isinstance(version, bool) or version != VERSION:
+    if not isinstance(version, int) or isinstance(version, bool) or version not in VERSIONS:
         raise EBadDocument("unsupported document version: %r" % (version,))
+    if version == 1 and len(data) > MAX_V1_BYTES:
+        raise EBadDocument("document too large")
     if _integrity.verify(doc) is False:
         raise EBadDocument("the document is damaged (digest mismatch)")
     caption = doc.get("caption", "")
@@ -89,15 +173,50 @@ def parse(data):
                 state[path] = labelstate.check_value(path, value)
             except labelstate.EBadValue as exc:
                 raise EBadDocument(str(exc))
-    return caption, state
+    pictures = {}
+    if version >= 2:
+        pictures = _parse_pictures(doc.get("pictures", {}))
+    elif "pictures" in doc:
+        raise EBadDocument("a version 1 document holds no pictures")
+    return caption, state, pictures
+
+
+def read_pictures(label):
+    """{path: (bytes, name)} of the pictures LABEL holds. A picture whose file the
+    host could not keep (too large) cannot go into a document: EBadDocument."""
+    pictures = {}
+    data_of = getattr(label, "PictureData", None)
+    for path in PICTURE_PATHS:
+        try:
+            held = labelstate.get_path(label, path)
+        except Exception:
+            continue
+        if not held:
+            continue
+        entry = data_of(path) if data_of is not None else None
+        if entry is None:
+            raise EBadDocument("the %s is larger than a document may carry (%s); choose a smaller file"
+                               % (PICTURE_NAMES[path], _describe_size(MAX_PICTURE_BYTES)))
+        data, name = entry
+        if len(data) > MAX_PICTURE_BYTES:
+            raise EBadDocument("the %s is larger than a document may carry (%s); choose a smaller file"
+                               % (PICTURE_NAMES[path], _describe_size(MAX_PICTURE_BYTES)))
+        pictures[path] = (bytes(data), name)
+    return pictures
 
 
 def build(caption, label):
-    """The document for CAPTION and LABEL's current font and effect."""
+    """The document for CAPTION and LABEL's current font, effect and pictures."""
     font = labelstate.read_state(label, [p for p, _k, _d in labelstate.FONT_PATHS])
     effect = labelstate.snapshot_effect(label)
+    pictures = {}
+    for path, (data, name) in read_pictures(label).items():
+        pictures[path] = {"name": os.path.basename(name)[:255], "kind": picture_kind(data),
+                          "data": base64.b64encode(data).decode("ascii")}
     doc = {"format": FORMAT, "version": VERSION, "caption": caption,
            "font": font, "effect": effect}
+    if pictures:
+        doc["pictures"] = pictures
     return _integrity.seal(doc)
 
 
@@ -219,22 +338,9 @@ def _read_regular(path, limit):
             os.close(fd)
 
 
-def load(path, label):
-    """Read PATH and show it on LABEL; False (with the label unchanged) when the
-    file cannot be read or is not a valid document."""
-    global last_error
-    last_error = ""
-    try:
-        data = _read_regular(_text(path), MAX_BYTES + 1)
-        caption, state = parse(data)
-    except OSError as exc:
-        last_error = exc.strerror or str(exc)
-        print("Cannot open %s: %s" % (_text(path), exc))
-        return False
-    except EBadDocument as exc:
-        last_error = str(exc)
-        print("Cannot open %s: %s" % (_text(path), exc))
-        return False
+def _apply_python(label, caption, state, pictures):
+    """The whole design on a label that cannot take it in one go (a stand-in of
+    the host): written value by value, put back as it was on a failure."""
     before = labelstate.read_state(label, list(state))
     try:
         before_caption = labelstate.get_path(label, "Caption")
@@ -243,14 +349,48 @@ def load(path, label):
     try:
         labelstate.apply_state(label, state)
         labelstate.set_if_changed(label, "Caption", caption)
-    except Exception as exc:
-        # Put back what was there so that a half-applied document is not shown.
+    except Exception:
         try:
             labelstate.apply_state(label, before)
             if before_caption is not None:
                 labelstate.set_if_changed(label, "Caption", before_caption)
         except Exception:
             pass
+        raise
+
+
+def show(label, caption, state, pictures):
+    """Lay CAPTION, STATE and PICTURES over the start-up look on LABEL as one change."""
+    full = base_state()
+    full.update(state)
+    for path in PICTURE_PATHS:
+        pictures.setdefault(path, None)
+    apply_design = getattr(label, "ApplyDesign", None)
+    if apply_design is not None:
+        apply_design(caption, full, pictures)
+    else:
+        _apply_python(label, caption, full, pictures)
+
+
+def load(path, label):
+    """Read PATH and show it on LABEL; False (with the label unchanged) when the
+    file cannot be read or is not a valid document."""
+    global last_error
+    last_error = ""
+    try:
+        data = _read_regular(_text(path), MAX_BYTES + 1)
+        caption, state, pictures = parse(data)
+    except OSError as exc:
+        last_error = exc.strerror or str(exc)
+        print("Cannot open %s: %s" % (_text(path), exc))
+        return False
+    except EBadDocument as exc:
+        last_error = str(exc)
+        print("Cannot open %s: %s" % (_text(path), exc))
+        return False
+    try:
+        show(label, caption, state, pictures)
+    except Exception as exc:
         last_error = "the document could not be shown: %s" % exc
         print("Cannot show %s: %s" % (_text(path), exc))
         return False

@@ -176,12 +176,12 @@ private slots:
         QVERIFY(!Model.hasChildren(Model.index(0, 0, Seasons))); // two levels only
     }
 
-    void ViewAsksOnlyForWhatItShowsAndReportsFocus() {
+    void ViewAsksOnlyForWhatItShowsAndReportsPicksNotFocus() {
         TVendorTreeModel Model;
         Model.SetModule(FVendor);
         ResetCalls(FVendor);
         TVendorTreeView View(&Model);
-        QSignalSpy Focus(&View, &TVendorTreeView::FocusChanged);
+        QSignalSpy Picks(&View, &TVendorTreeView::Picked);
         View.resize(200, 300);
         View.show();
         QVERIFY(QTest::qWaitForWindowExposed(&View));
@@ -197,12 +197,19 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(Calls(FVendor).filter("len:Seasons").size(), 2);
 
-        Focus.clear(); // a view that takes the focus may make its first row current
+        // Focus alone (a panel that opens makes its first row current, arrows move it) picks nothing.
+        View.setFocus();
         View.setCurrentIndex(Model.index(2, 0, Model.index(0, 0)));
+        QTest::keyClick(&View, Qt::Key_Up);
+        QCOMPARE(Picks.size(), 0);
+        // A click, Enter and a double-click pick.
+        const QModelIndex Autumn = Model.index(2, 0, Model.index(0, 0));
+        QTest::mouseClick(View.viewport(), Qt::LeftButton, {}, View.visualRect(Autumn).topLeft() + QPoint(12, View.visualRect(Autumn).height() / 2));
         View.setCurrentIndex(Model.index(2, 0)); // a node whose symbol is empty empties the preview
-        QCOMPARE(Focus.size(), 2);
-        QCOMPARE(Focus[0][0].toString(), QString("秋"));
-        QCOMPARE(Focus[1][0].toString(), QString(""));
+        QTest::keyClick(&View, Qt::Key_Return);
+        QCOMPARE(Picks.size(), 2);
+        QCOMPARE(Picks[0][0].toString(), QString("秋"));
+        QCOMPARE(Picks[1][0].toString(), QString(""));
     }
 
     void EmptyTreeAndBrokenNodes() {

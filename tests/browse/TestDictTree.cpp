@@ -143,6 +143,30 @@ private slots:
         QCOMPARE(View.objectName(), QString("vtrDictTree"));
     }
 
+    // Only a click, Enter or a double-click pick a node for the preview; focus moves never do.
+    void PicksComeFromClicksAndEnterOnly() {
+        TDictTreeModel Model;
+        Run(Model, "nsn", {"A", "A1", "A2"});
+        TDictTreeView View(&Model);
+        View.resize(200, 200);
+        View.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&View));
+        View.expandAll();
+        QSignalSpy Picks(&View, &TDictTreeView::Picked);
+        View.setFocus();
+        View.setCurrentIndex(Model.IndexOf(Model.Root(0)));
+        QTest::keyClick(&View, Qt::Key_Down);
+        QTest::keyClick(&View, Qt::Key_End);
+        QCOMPARE(Picks.count(), 0);
+        QTest::keyClick(&View, Qt::Key_Return);
+        QCOMPARE(Picks.count(), 1);
+        QCOMPARE(ToQString(Picks.at(0).at(0).value<TDictNodeData>().Symbol), QString("A2"));
+        const QModelIndex A1 = Model.IndexOf(Model.Root(0)->Child(0));
+        QTest::mouseClick(View.viewport(), Qt::LeftButton, {}, View.visualRect(A1).topLeft() + QPoint(12, View.visualRect(A1).height() / 2));
+        QCOMPARE(Picks.count(), 2);
+        QCOMPARE(ToQString(Picks.at(1).at(0).value<TDictNodeData>().Symbol), QString("A1"));
+    }
+
     void ModelStaysConsistentUnderManyInserts() {
         TDictTreeModel Model;
         for (int i = 0; i < 300; ++i) {

@@ -168,8 +168,72 @@ def make_label(counter=None):
     return label
 
 
+PICTURE_MAGIC = (b"\x89PNG\r\n\x1a\n", b"\xff\xd8\xff", b"BM", b"\x00\x00\x01\x00")
+
+
 class TLabel(TProps):
-    """A label that can draw itself: a tiny white 24-bit BMP stands for the picture."""
+    """A label that can draw itself: a tiny white 24-bit BMP stands for the picture.
+    Its pictures hold the bytes of their files, as the host keeps them; a design
+    can be written as a whole and is put back when any part of it is refused."""
+
+    def _holder(self, path):
+        parts = path.split(".")
+        obj = self
+        for part in parts[:-1]:
+            obj = getattr(obj, part)
+        return obj, parts[-1]
+
+    def _pictures(self):
+        try:
+            return object.__getattribute__(self, "_picture_data")
+        except AttributeError:
+            object.__setattr__(self, "_picture_data", {})
+            return object.__getattribute__(self, "_picture_data")
+
+    def PictureData(self, path):
+        return self._pictures().get(path)
+
+    def SetPictureData(self, path, data, name):
+        holder, leaf = self._holder(path)
+        if data and not any(bytes(data).startswith(m) for m in PICTURE_MAGIC):
+            raise ValueError("Cannot load picture \"%s\": not a PNG, BMP, JPEG or ICO picture" % name)
+        if data:
+            self._pictures()[path] = (bytes(data), name)
+        else:
+            self._pictures().pop(path, None)
+        holder._props[leaf] = bool(data)
+
+    def _snapshot(self):
+        def walk(obj, prefix, out):
+            for key, value in obj._props.items():
+                if isinstance(value, TProps):
+                    walk(value, prefix + key + ".", out)
+                else:
+                    out[prefix + key] = value
+            return out
+        return walk(self, "", {}), dict(self._pictures())
+
+    def _restore(self, snapshot):
+        values, pictures = snapshot
+        for path, value in values.items():
+            holder, leaf = self._holder(path)
+            holder._props[leaf] = value
+        self._pictures().clear()
+        self._pictures().update(pictures)
+
+    def ApplyDesign(self, caption, values, pictures):
+        before = self._snapshot()
+        try:
+            for path, value in values.items():
+                holder, leaf = self._holder(path)
+                setattr(holder, leaf, value)
+            for path, entry in pictures.items():
+                self.SetPictureData(path, entry[0] if entry else b"", entry[1] if entry else "")
+            if caption is not None:
+                self.Caption = caption
+        except Exception:
+            self._restore(before)
+            raise
 
     def Paint(self):
         object.__setattr__(self, "_painted", True)

@@ -1,5 +1,6 @@
 """".sym" documents, temporary files and the vendor symbol tree."""
 
+import base64
 import json
 import os
 import stat
@@ -58,7 +59,8 @@ class SymDocumentTest(unittest.TestCase):
         self.assertEqual(state(target), state(source))
         with open(self.path, "rb") as fh:
             doc = json.loads(fh.read().decode("utf-8"))
-        self.assertEqual((doc["format"], doc["version"]), ("glyphora-sym", 1))
+        self.assertEqual((doc["format"], doc["version"]), ("glyphora-sym", 2))
+        self.assertNotIn("pictures", doc)  # none held, none written
         self.assertTrue(doc["digest"].startswith("sha256:"))
         self.assertEqual(os.listdir(self.dir), [u"福字.sym"])  # no temporary left
 
@@ -131,7 +133,7 @@ class SymDocumentTest(unittest.TestCase):
         def effect(path, value):
             return lambda d: d["effect"].__setitem__(path, value)
         cases = [
-            ("unknown version", setter("version", 2)),
+            ("unknown version", setter("version", 3)),
             ("version as text", setter("version", "1")),
             ("other format", setter("format", "something-else")),
             ("caption not text", setter("caption", 5)),
@@ -191,6 +193,110 @@ class SymDocumentTest(unittest.TestCase):
         object.__setattr__(broken, "_enums", {"Style": []})  # the host refuses every style
         self.assertIs(symdoc.load(self.path, target), False)
         self.assertEqual(state(target), before)
+
+    # --- documents that carry their pictures, laid over the start-up look --------------------
+
+    TEXTURE = "Effect.FontEffect.Texture.Picture"
+    BACKGROUND = "Effect.BackGround"
+    # The smallest files of two kinds; the host's decoders check them for real in the window tests.
+    PNG = b"\x89PNG\r\n\x1a\n" + b"\x00" * 40
+    JPEG = b"\xff\xd8\xff\xe0" + b"\x11" * 300
+
+    def pictured_label(self):
+        label = styled_label()
+        label.Effect.FontEffect.Texture.Enabled = True
+        label.SetPictureData(self.TEXTURE, self.JPEG, "paper.jpg")
+        label.SetPictureData(self.BACKGROUND, self.PNG, "silk.png")
+        return label
+
+    def test_pictures_travel_inside_the_document(self):
+        source = self.pictured_label()
+        symdoc.save(self.path, source, source.Caption)
+        with open(self.path, "rb") as fh:
+            doc = json.loads(fh.read().decode("utf-8"))
+        self.assertEqual(doc["version"], 2)
+        self.assertEqual(doc["pictures"][self.TEXTURE]["kind"], "jpeg")
+        self.assertEqual(doc["pictures"][self.BACKGROUND]["name"], "silk.png")
+        target = hostmodel.make_label()
+        self.assertTrue(symdoc.load(self.path, target))
+        self.assertEqual(target.PictureData(self.TEXTURE), (self.JPEG, "paper.jpg"))
+        self.assertEqual(target.PictureData(self.BACKGROUND), (self.PNG, "silk.png"))
+        self.assertIs(target.Effect.FontEffect.Texture.Picture, True)
+        self.assertEqual(state(target), state(source))
+
+    def test_a_document_replaces_the_whole_design(self):
+        # Opened after a design with pictures and many effects, a document that lists only a few
+        # values shows those over the start-up look: nothing of the design before stays.
+        symdoc.set_base(labelstate.read_state(hostmodel.make_label(), labelstate.DESIGN_PATHS))
+        try:
+            target = self.pictured_label()
+            with open(self.path, "w", encoding="utf-8") as fh:
+                json.dump({"format": "glyphora-sym", "version": 1, "caption": u"龙",
+                           "effect": {"Effect.FontEffect.Blur": 5}}, fh)
+            self.assertTrue(symdoc.load(self.path, target))
+            fresh = hostmodel.make_label()
+            fresh.Caption = u"龙"
+            fresh.Effect.FontEffect.Blur = 5
+            self.assertEqual(state(target), state(fresh))
+            self.assertIsNone(target.PictureData(self.TEXTURE))
+            self.assertIsNone(target.PictureData(self.BACKGROUND))
+            self.assertIs(target.Effect.BackGround, False)
+        finally:
+            symdoc.set_base(None)
+
+    def test_bad_pictures_refuse_the_whole_document(self):
+        def picture(**entry):
+            def mutate(d):
+                good = {"name": "p.jpg", "kind": "jpeg",
+                        "data": base64.b64encode(self.JPEG).decode("ascii")}
+                good.update(entry)
+                d["pictures"] = {self.TEXTURE: good}
+            return mutate
+        too_long = "A" * ((symdoc.MAX_PICTURE_BYTES + 2) // 3 * 4 + 4)
+        cases = [
+            ("not base64", picture(data="not base64!")),
+            ("kind that is not the data's", picture(kind="png")),
+            ("unknown kind", picture(kind="gif")),
+            ("data of no picture kind", picture(data=base64.b64encode(b"GIF89a....").decode())),
+            ("empty data", picture(data="")),
+            ("name with a folder", picture(name="../../etc/passwd")),
+            ("name with control characters", picture(name="a\nb")),
+            ("larger than a document may carry", picture(data=too_long)),
+            ("not a picture path", lambda d: d.__setitem__("pictures", {"Effect.BackColor": None})),
+            ("pictures not an object", lambda d: d.__setitem__("pictures", [])),
+            ("pictures in a version 1 document", lambda d: (d.__setitem__("version", 1),
+                                                            d.__setitem__("pictures", {}))),
+        ]
+        for name, mutate in cases:
+            with self.subTest(name):
+                self.write_doc(mutate)
+                target = self.pictured_label()
+                before = (state(target), target.PictureData(self.TEXTURE))
+                self.assertIs(symdoc.load(self.path, target), False, name)
+                self.assertEqual((state(target), target.PictureData(self.TEXTURE)), before, name)
+                self.assertTrue(symdoc.last_error, name)
+
+    def test_a_picture_the_host_refuses_leaves_the_label_as_it_was(self):
+        source = self.pictured_label()
+        symdoc.save(self.path, source, source.Caption)
+        target = hostmodel.make_label()
+        target.SetPictureData(self.TEXTURE, self.PNG, "old.png")
+        before = (state(target), target.PictureData(self.TEXTURE))
+
+        def refuse(path, data, name):
+            raise RuntimeError("Picture \"%s\" of 90000 x 90000 pixels needs 30 GiB" % name)
+        object.__setattr__(target, "SetPictureData", refuse)
+        self.assertIs(symdoc.load(self.path, target), False)
+        self.assertIn("90000", symdoc.last_error)
+        self.assertEqual((state(target), target.PictureData(self.TEXTURE)), before)
+
+    def test_a_picture_too_large_to_carry_is_refused_on_save(self):
+        label = styled_label()
+        label.Effect.FontEffect.Texture._props["Picture"] = True  # held, but its file was not kept
+        with self.assertRaises(symdoc.EBadDocument) as caught:
+            symdoc.save(self.path, label, u"x")
+        self.assertIn("texture picture", str(caught.exception))
+        self.assertFalse(os.path.exists(self.path))
 
     def test_extract_filename(self):
         cases = [("/home/u/docs/福.sym", u"福"), ("a.b.sym", "a.b"), ("/x/noext", "noext"),
