@@ -194,7 +194,7 @@ QSpinBox* TEffectToolbars::SpinEdit(const QString& Name, const QString& Caption,
     Pause->setInterval(TypingPauseMs);
     connect(Pause, &QTimer::timeout, this, [this, Edit] { emit SettingsChanged(Edit); });
     connect(Edit, &QSpinBox::valueChanged, this, [this, Edit, Pause] {
-        if (Edit->hasFocus() && Edit->property("typing").toBool()) {
+        if (Edit->property("typing").toBool()) {
             Pause->start();
             return;
         }

@@ -136,6 +136,8 @@ void TfrmGlyphora::CreatePreview() {
     ScrollBox1 = new QScrollArea(dxDockPanel1);
     ScrollBox1->setObjectName("ScrollBox1");
     ScrollBox1->setFrameShape(QFrame::NoFrame);
+    // A click on the preview takes the focus from a text field, so that Ctrl+Z undoes the design.
+    ScrollBox1->setFocusPolicy(Qt::StrongFocus);
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setBackgroundRole(QPalette::Base);
     QPalette White = ScrollBox1->palette();

@@ -32,6 +32,8 @@ const std::pair<const char*, const char*> CommandIcons[] = {
     {"dxBarOpenSymFile", "document-open"},
     {"dxBarSaveSymFile", "document-save"},
     {"dxBarSaveToBmp", "image-x-generic"},
+    {"dxBarUndo", "edit-undo"},
+    {"dxBarRedo", "edit-redo"},
     {"dxExportPng", "document-save-as"},
     {"dxBarLargeButton1", "x-office-drawing"},
     {"dxbrlrgbtnExportEPS", "applications-graphics"},

@@ -127,6 +127,9 @@ private slots:
         FWindow = std::make_unique<TfrmGlyphora>(*FData, TDesignerOptions{GLYPHORA_BIN_DIR, true});
         FWindow->Loaded();
         FWindow->FormCreate();
+        // Each test starts from a design of its own; the question before discarding changes has a
+        // test of its own (TestDesignHistory).
+        Docs().AskSaveChanges = [](const QString&) { return int(QMessageBox::Discard); };
         FWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
         // New puts back the effect of the start; text and font stay the user's.
@@ -144,17 +147,20 @@ private slots:
         QVERIFY(!QFile::exists(Path));
         SavePath(Path);
         QVERIFY(QFile::exists(Path));
-        QCOMPARE(FWindow->windowTitle(), QString("love design"));
+        QCOMPARE(FWindow->windowTitle(), QString("love design.sym[*] \u2014 Glyphora"));
+        QCOMPARE(QString::fromStdString(Docs().DocumentTitle()), QString("love design"));
+        QVERIFY(!FWindow->isWindowModified());
 
         Trigger("dxBarNew");
         QCOMPARE(ToQString(Label().Caption()), QString());
         QCOMPARE(Snapshot(Label()).filter(QRegularExpression("^Effect\\.")), FStartLook);
-        QCOMPARE(FWindow->windowTitle(), QString("love design")); // New keeps the title
+        QCOMPARE(FWindow->windowTitle(), QString("Untitled[*] \u2014 Glyphora")); // a new document
+        QVERIFY(!FWindow->isWindowModified());
 
-        FWindow->setWindowTitle("something else");
         OpenPath(Path);
         QCOMPARE(Snapshot(Label()), Saved);
-        QCOMPARE(FWindow->windowTitle(), QString("love design"));
+        QCOMPARE(FWindow->windowTitle(), QString("love design.sym[*] \u2014 Glyphora"));
+        QVERIFY(!FWindow->isWindowModified());
         QCOMPARE(FMessages, QStringList());
 
         // The headless renderer shows the saved design with the same pixels as the window's Save As Png.
@@ -196,7 +202,7 @@ private slots:
         if (Kind == "newer")
             FWindow->Host()->ExecStatements("import json, symdigest\n"
                                             "d = json.load(open(r'''" + Good.toStdString() + "''', encoding='utf-8'))\n"
-                                            "d['version'] = 2\n"
+                                            "d['version'] = 3\n"
                                             "open(r'''" + Bad.toStdString() + "''', 'w', encoding='utf-8')"
                                             ".write(json.dumps(symdigest.seal(d)))\n");
         if (Kind == "edited") QVERIFY(ReadAll(Bad) != Doc);
@@ -341,7 +347,10 @@ private slots:
         const QModelIndex First = Model->index(0, 0);
         QVERIFY(Model->canFetchMore(First));
         Model->fetchMore(First);
+        const QString Before = ToQString(Label().Caption());
         FWindow->vtSC->setCurrentIndex(Model->index(0, 0, First));
+        QCOMPARE(ToQString(Label().Caption()), Before); // the focus alone changes nothing
+        emit FWindow->vtSC->activated(Model->index(0, 0, First)); // Enter or a double-click
         const QString Expected =
             QString::fromStdString(FWindow->Host()->EvalText("__import__('vtsymbols').get_child_node("
                                                              "__import__('vtsymbols').get_parent_node(0), 0).chinese"));

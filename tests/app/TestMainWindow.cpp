@@ -121,9 +121,14 @@ private slots:
         QVERIFY(FWindow->DictTree()->isHeaderHidden());
     }
 
-    void FocusedNodeFillsInfoAndPreview() {
+    void FocusedNodeFillsInfoPickedNodeThePreview() {
         TDictTreeModel& Model = *FWindow->DictModel();
-        FWindow->DictTree()->setCurrentIndex(Model.IndexOf(Model.Root(1)->Child(0)));
+        const QString Before = QString::fromStdU16String(FWindow->Label()->Caption());
+        const QModelIndex B1 = Model.IndexOf(Model.Root(1)->Child(0));
+        FWindow->DictTree()->setCurrentIndex(B1);
+        QCOMPARE(FWindow->lvInfo->item(0, 0)->text(), QString("b1-py"));
+        QCOMPARE(QString::fromStdU16String(FWindow->Label()->Caption()), Before); // focus alone: no change
+        emit FWindow->DictTree()->activated(B1);
         QCOMPARE(QString::fromStdU16String(FWindow->Label()->Caption()), QString("B1-sym"));
         QCOMPARE(FWindow->lvInfo->rowCount(), 1);
         QCOMPARE(FWindow->lvInfo->item(0, 0)->text(), QString("b1-py"));
@@ -171,19 +176,21 @@ private slots:
         QCOMPARE(TAAFontEx::DrawCount(), Draws + 1);
     }
 
-    void FocusedNodeTooLargeToRenderReportsAndKeepsTheTree() {
-        // The focus change runs inside Qt's item view code: a render failure must end there, reported.
+    void PickedNodeTooLargeToRenderReportsAndKeepsTheTree() {
+        // The pick runs inside Qt's item view code: a render failure must end there, reported.
         TDictTreeModel& Model = *FWindow->DictModel();
         Model.ClearInsertionPoint();
         FWindow->AddNode("huge", QString(400, QChar(0x798F)), "fu", "luck");
         TDictNode* Huge = Model.CurrentNode();
         try {
             FWindow->DictTree()->setCurrentIndex(Model.IndexOf(Huge));
+            emit FWindow->DictTree()->activated(Model.IndexOf(Huge));
         } catch (const std::exception& E) {
-            QFAIL(qPrintable(QString("escaped the focus change: ") + E.what()));
+            QFAIL(qPrintable(QString("escaped the pick: ") + E.what()));
         }
         QCOMPARE(FWindow->lvInfo->item(0, 0)->text(), QString("fu"));
         FWindow->DictTree()->setCurrentIndex(Model.IndexOf(Model.Root(0)));
+        emit FWindow->DictTree()->activated(Model.IndexOf(Model.Root(0)));
         QCOMPARE(QString::fromStdU16String(FWindow->Label()->Caption()), QString("A-sym"));
     }
 
@@ -223,7 +230,7 @@ private slots:
     }
 
     void WindowIsTheDesignedFrame() {
-        QCOMPARE(FWindow->windowTitle(), CaptionFor(GLYPHORA_TEST_VERSION));
+        QCOMPARE(FWindow->windowTitle(), QString("Untitled[*] \u2014 Glyphora"));
         QCOMPARE(FWindow->size(), QSize(791, 590));
         QCOMPARE(FWindow->objectName(), QString("frmGlyphora"));
         for (const char* Name : {"FastBar", "Other", "Shadow", "Effect"})

@@ -514,7 +514,7 @@ private slots:
         }
     }
 
-    void GalleryClickRunsOneUpdateAndLeavesTheCombo() {
+    void GalleryClickRunsOneUpdateAndMovesTheCombo() {
         QVERIFY(Reveal(P->ievPreviewBox));
         const int Combo = T->dxbStyle->currentIndex();
         TStyleGallery& Gallery = *P->ievPreviewBox;
@@ -527,7 +527,8 @@ private slots:
         QVERIFY(Calls().contains(QString("GetFontName(%1)").arg(Index)));
         QCOMPARE(TextProp("Font.Name"),
                  QString::fromStdString(Host().EvalText(QString("FontManager.GetFontName(%1)").arg(Index).toStdString())));
-        QCOMPARE(T->dxbStyle->currentIndex(), Combo);
+        QVERIFY(Combo != Index);
+        QCOMPARE(T->dxbStyle->currentIndex(), Index); // gallery and combo are one choice
         // Selecting from code is silent.
         ResetCalls();
         Gallery.SetSelectedIndex(0);
@@ -622,16 +623,22 @@ private slots:
         Edit->setValue(Before);
     }
 
-    void TypedToolbarValueIsCommittedBeforeTheCopy() {
+    // Typed digits apply after a short pause (not "4" on the way to "42"); arrows apply at once.
+    void TypedToolbarValueAppliesAfterAShortPause() {
         QSpinBox* Noise = T->dxbNoise;
         Noise->setFocus();
         Noise->selectAll();
-        QTest::keyClicks(Noise, "42"); // typed, not yet committed (no Enter)
-        QCOMPARE(Noise->value() == 42, false);
-        FWindow->OnToolbarSettingsChanged(Noise);
-        QCOMPARE(Noise->value(), 42);
+        const int Before = IntProp("Effect.FontEffect.Noise");
+        ResetCalls();
+        QTest::keyClicks(Noise, "42"); // typed, no Enter
+        QCOMPARE(IntProp("Effect.FontEffect.Noise"), Before);
+        QTRY_COMPARE_WITH_TIMEOUT(IntProp("Effect.FontEffect.Noise"), 42, 2000);
         QCOMPARE(P->seNoise->value(), 42);
-        QCOMPARE(IntProp("Effect.FontEffect.Noise"), 42);
+        QCOMPARE(Calls().count("UpdateControl"), 1); // one apply for the whole number
+        QTest::keyClick(Noise, Qt::Key_Up);
+        QCOMPARE(IntProp("Effect.FontEffect.Noise"), 43);
+        FWindow->OnToolbarSettingsChanged(Noise); // a copy asked for at any time takes the edit's value
+        QCOMPARE(P->seNoise->value(), 43);
     }
 
     void ScriptErrorsShowTheMessageAndKeepTheControls_data() {

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     const QJsonObject Parts = QJsonDocument::fromJson(JsonFile.readAll()).object();
 
     Check(Window.size() == QSize(791, 590), "the window is 791 x 590");
-    Check(Parts["caption"].toString() == "Glyphora 3.7", "the caption is \"Glyphora 3.7\"");
+    Check(Parts["caption"].toString() == QString::fromUtf8("Untitled[*] \u2014 Glyphora"), "the caption names the untitled document and the program");
 
     const QRect Preview = RectOf(Parts, "preview");
     const QRect Label = RectOf(Parts, "label");

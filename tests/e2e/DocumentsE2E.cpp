@@ -210,7 +210,8 @@ void Drive(TfrmGlyphora& W) {
     W.findChild<QAction*>("dxBarSaveSymFile")->trigger();
     Settle();
     Check(QFile::exists(Doc), "Save wrote love.sym");
-    Check(W.windowTitle() == "love", "the caption is the document's title: " + W.windowTitle());
+    Check(W.windowTitle() == QString::fromUtf8("love.sym[*] \u2014 Glyphora") && !W.isWindowModified(),
+          "the caption names the saved document: " + W.windowTitle());
     W.findChild<QAction*>("dxBarNew")->trigger();
     Settle();
     Check(Label.Caption().empty(), "New empties the preview");
@@ -245,9 +246,14 @@ void Drive(TfrmGlyphora& W) {
     if (auto* Tree = qobject_cast<QTreeView*>(W.vtSC)) {
         Tree->expand(Tree->model()->index(0, 0));
         Settle();
+        const std::u16string Before = Label.Caption();
         Tree->setCurrentIndex(Tree->model()->index(1, 0, Tree->model()->index(0, 0)));
         Settle();
-        Check(!Label.Caption().empty(), "a vendor symbol goes into the preview");
+        Check(Label.Caption() == Before, "moving the focus in the vendor tree leaves the preview");
+        Tree->setFocus();
+        QTest::keyClick(Tree, Qt::Key_Return);
+        Settle();
+        Check(!Label.Caption().empty() && Label.Caption() != Before, "Enter puts a vendor symbol into the preview");
     }
     Shot(W, "07-vendor-tree");
     Unpin(W.dxDockPanel2);
