@@ -145,6 +145,7 @@ void TDocumentCommands::dxBarNewClick() {
             TDesignHistory::TStep Step(FWindow.History(), "New");
             FWindow.ChangeMainText(u"");
             FWindow.ApplyDefaultEffect();
+            FWindow.ShowDesignChoices();
             FWindow.LabelReposition();
         }
         FDocumentTitle.clear();
@@ -174,7 +175,7 @@ bool TDocumentCommands::OpenSymFile(const QString& Path) {
         TDesignHistory::TStep Step(FWindow.History(), "Open " + QFileInfo(Path).fileName());
         Loaded = Host.Call(sfLoadSymFile, {Path.toStdString()}).ToBool();
         FWindow.update();
-        FWindow.RefreshStyleChoice();
+        FWindow.ShowDesignChoices();
     }
     if (Loaded) {
         SetTitleFrom(Path);
@@ -280,7 +281,7 @@ bool TDocumentCommands::OfferRecovery() {
         TDesignHistory::TStep Step(FWindow.History(), "Restore Unsaved Design");
         Loaded = FWindow.Host()->Call(sfLoadSymFile, {RecoveryFile().toStdString()}).ToBool();
         if (!Loaded) Reason = QString::fromStdString(FWindow.Host()->EvalText("LastDocumentError()"));
-        FWindow.RefreshStyleChoice();
+        FWindow.ShowDesignChoices();
     } catch (const std::exception& E) {
         Reason = QString::fromUtf8(E.what()).section('\n', 0, 0);
     }

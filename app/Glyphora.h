@@ -124,8 +124,8 @@ public:
     // pronunciation panel and the preview's place follow it.
     void ShowRestoredDesign(bool CaptionChanged);
     // The style gallery and combo select the style of the preview's font (or keep their choice
-    // when no style has that font).
-    void RefreshStyleChoice();
+    // when no style has that font); the texture page shows the preview's texture picture.
+    void ShowDesignChoices();
     bool DialogsEnabled() const { return FOptions.Dialogs; }
 
     // Shows an error the way the running program reports one (message box, or stderr without dialogs).

@@ -8,6 +8,7 @@
 #include "app/StyleGallery.h"
 #include "app/UpdatingScope.h"
 #include "render/AACtrls/AALabel.h"
+#include "render/AACtrls/LabelProperties.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -38,7 +39,7 @@ void TfrmGlyphora::StartHistory() {
     }
 }
 
-void TfrmGlyphora::RefreshStyleChoice() {
+void TfrmGlyphora::ShowDesignChoices() {
     if (!FHost) return;
     TUpdatingScope Guard(FUpdating);
     const std::int64_t Index = FHost->Call(sfGetFontIndex).ToInteger();
@@ -50,6 +51,8 @@ void TfrmGlyphora::RefreshStyleChoice() {
         const QSignalBlocker Quiet(Combo);
         Combo.setCurrentIndex(Gallery.SelectedIndex());
     }
+    const TPicture& Texture = GetLabelPicture(*AALabel1, "Effect.FontEffect.Texture.Picture");
+    SettingsPanel->imTexturePreview->ShowGraphic(Texture.Empty() ? nullptr : Texture.Graphic());
 }
 
 void TfrmGlyphora::ShowRestoredDesign(bool CaptionChanged) {
@@ -60,7 +63,7 @@ void TfrmGlyphora::ShowRestoredDesign(bool CaptionChanged) {
         } catch (const std::exception& E) {
             ReportError(QString::fromUtf8(E.what()));
         }
-        RefreshStyleChoice();
+        ShowDesignChoices();
         edFontName->setText(QString::fromStdString(AALabel1->Font().Name));
         if (CaptionChanged) set_pinyin();
     }

@@ -68,26 +68,40 @@ TPicturePreview::TPicturePreview(QWidget* Parent) : QFrame(Parent) {
     setMinimumHeight(70);
 }
 
-void TPicturePreview::LoadFromFile(const QString& FileName) {
-    TPicture Picture;
-    Picture.LoadFromFile(FileName.toStdString()); // throws, leaving this preview as it was
-    const TImage32& Source = Picture.Graphic()->Image;
+namespace {
+QImage ImageOf(const TGraphic& Graphic) {
+    const TImage32& Source = Graphic.Image;
     // The loader's pixels are B, G, R, A with straight alpha: Qt's ARGB32 on a little-endian machine.
     QImage Image(Source.Width(), Source.Height(), QImage::Format_ARGB32);
     for (int Y = 0; Y < Source.Height(); ++Y)
         std::memcpy(Image.scanLine(Y), Source.ScanLine(Y), std::size_t(Source.Width()) * 4);
-    FImage = std::move(Image);
+    return Image;
+}
+} // namespace
+
+void TPicturePreview::LoadFromFile(const QString& FileName) {
+    TPicture Picture;
+    Picture.LoadFromFile(FileName.toStdString()); // throws, leaving this preview as it was
+    FImage = ImageOf(*Picture.Graphic());
     FFileName = FileName;
+    ++FSerial;
     update();
     emit PictureChanged();
 }
 
 void TPicturePreview::Clear() {
+    ++FSerial;
     if (FImage.isNull() && FFileName.isEmpty()) return;
     FImage = QImage();
     FFileName.clear();
     update();
     emit PictureChanged();
+}
+
+void TPicturePreview::ShowGraphic(const std::shared_ptr<const TGraphic>& Graphic) {
+    FImage = Graphic && !Graphic->Empty() ? ImageOf(*Graphic) : QImage();
+    FFileName = Graphic ? QString::fromStdString(Graphic->SourceName) : QString();
+    update();
 }
 
 void TPicturePreview::paintEvent(QPaintEvent* Event) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QFrame>
+#include <memory>
 #include <QImage>
 #include <QTabWidget>
 #include <functional>
@@ -47,19 +48,27 @@ private:
 
 // The texture picture: drawn stretched to fit. FileName is the picture file it was loaded from (empty
 // when there is none): the scripts hand that file to the preview.
+struct TGraphic;
 class TPicturePreview : public QFrame {
     Q_OBJECT
     Q_PROPERTY(QString FileName READ FileName NOTIFY PictureChanged)
     Q_PROPERTY(bool Empty READ Empty)
+    Q_PROPERTY(int Serial READ Serial)
 public:
     explicit TPicturePreview(QWidget* Parent = nullptr);
     QString FileName() const { return FFileName; }
     bool Empty() const { return FImage.isNull(); }
     const QImage& Image() const { return FImage; }
+    // Counts the user's choices (a file loaded, the picture cleared): the scripts hand the preview's
+    // file to the label only when it is a new choice, never because the two merely differ.
+    int Serial() const { return FSerial; }
     // Decodes with the renderer's own picture loader. Throws (EFileError, EResourceLimit) when the
     // file cannot be read; the picture is then unchanged.
     void LoadFromFile(const QString& FileName);
     void Clear();
+    // Shows the label's picture after it changed behind the panel (a document, an undo); no choice of
+    // the user's, so the serial stays.
+    void ShowGraphic(const std::shared_ptr<const TGraphic>& Graphic);
     QSize sizeHint() const override { return {120, 90}; }
 
 signals:
@@ -71,6 +80,7 @@ protected:
 private:
     QString FFileName;
     QImage FImage;
+    int FSerial = 0;
 };
 
 // The filter list of the texture picture dialog: the classic bitmap entry first, then the other

@@ -167,10 +167,23 @@ def refresh_control(form, label):
 
 TEXTURE_PICTURE = "Effect.FontEffect.Texture.Picture"
 
-# The picture file last handed to each label: the label reports only whether
-# it holds a picture, and decoding the file again on every update would cost
-# each change of any control a picture load.
+# The user's last picture choice handed to each label (the preview's serial): a
+# choice (a file picked, the picture cleared) goes to the label once. The label
+# may hold another picture since (a document's, an undo's); the preview showing a
+# different one is no reason to write it back. A preview without a serial is
+# compared by file name instead.
 _texture_files = {}
+
+
+def _label_key(label):
+    """The same key for every wrapper the host hands out for one label."""
+    try:
+        name = labelstate.get_path(label, "Name")
+        if name:
+            return "name:%s" % name
+    except Exception:
+        pass
+    return id(label)
 
 
 def _apply_texture(form, label):
@@ -181,15 +194,26 @@ def _apply_texture(form, label):
     if prop is None:
         return 0
     name = str(name or "")
+    key = _label_key(label)
     try:
         holds = bool(labelstate.get_path(label, TEXTURE_PICTURE))
     except Exception:
         return 0
-    if holds == bool(name) and (not name or _texture_files.get(id(label)) == name):
-        _texture_files[id(label)] = name
+    serial, serial_prop = _read(preview, ("Serial",))
+    if serial_prop is not None:
+        choice = ("serial", serial)
+        if _texture_files.get(key) == choice:
+            return 0
+        _texture_files[key] = choice
+        if not name and not holds:
+            return 0
+        labelstate.set_path(label, TEXTURE_PICTURE, name)
+        return 1
+    if holds == bool(name) and (not name or _texture_files.get(key) == name):
+        _texture_files[key] = name
         return 0
     labelstate.set_path(label, TEXTURE_PICTURE, name)
-    _texture_files[id(label)] = name
+    _texture_files[key] = name
     return 1
 
 
