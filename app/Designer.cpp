@@ -1,6 +1,8 @@
 // Program entry of the designer and its start-up and shutdown order.
 #include "app/Designer.h"
 
+#include "app/DocumentCommands.h"
+
 #include "app/AppLog.h"
 #include "app/DataModule.h"
 #include "app/Glyphora.h"
@@ -148,6 +150,10 @@ int RunDesigner(int argc, char** argv) {
     };
 
     frmGlyphora->show();
+    // A design a crashed run left behind is offered once the window is up (a scripted run, without
+    // dialogs, leaves it for a start that can ask).
+    if (!Driver())
+        QTimer::singleShot(0, frmGlyphora.get(), [&frmGlyphora] { frmGlyphora->Documents()->OfferRecovery(); });
     const int Code = QApplication::exec();
     try {
         frmGlyphora->FormDestroy();

@@ -82,14 +82,14 @@ TDocumentCommands::TDocumentCommands(TfrmGlyphora& Window, TDataModule1& DataMod
         return Box.exec();
     };
     AskRestore = [this](const QString& Question) {
-        if (!FWindow.DialogsEnabled()) return false;
+        if (!FWindow.DialogsEnabled()) return -1;
         QMessageBox Box(QMessageBox::Question, AppName, Question, QMessageBox::NoButton, &FWindow);
         Box.setObjectName("dlgRestore");
         QPushButton* Restore = Box.addButton("&Restore", QMessageBox::AcceptRole);
         Box.addButton("&Discard", QMessageBox::DestructiveRole);
         Box.setDefaultButton(Restore);
         Box.exec();
-        return Box.clickedButton() == Restore;
+        return Box.clickedButton() == Restore ? 1 : 0;
     };
     FRecoveryTimer = new QTimer(this);
     FRecoveryTimer->setObjectName("tmrRecovery");
@@ -245,6 +245,7 @@ void TDocumentCommands::WriteRecovery() {
                                {"saved", QDateTime::currentDateTime().toString(Qt::ISODate)}};
         WriteFileAtomically((RecoveryFolder() + "/recovery.json").toStdString(),
                             QJsonDocument(Info).toJson().toStdString());
+        FRecoveryOwned = true;
     } catch (const std::exception& E) {
         // A full disk must not interrupt the user's work every 30 seconds with a dialog.
         qCWarning(lcApp) << "recovery copy not written:" << E.what();
@@ -255,6 +256,9 @@ void TDocumentCommands::WriteRecovery() {
 }
 
 void TDocumentCommands::RemoveRecovery() {
+    // Another run's copy (one this run could not offer) is never this run's to remove.
+    if (!FRecoveryOwned) return;
+    FRecoveryOwned = false;
     QFile::remove(RecoveryFile());
     QFile::remove(RecoveryFolder() + "/recovery.json");
 }
@@ -271,7 +275,10 @@ bool TDocumentCommands::OfferRecovery() {
     const QString Question =
         QString("Glyphora did not close properly last time. Restore the unsaved changes to %1 from %2?")
             .arg(Name, File.lastModified().toString("yyyy-MM-dd hh:mm"));
-    if (!AskRestore || !AskRestore(Question)) {
+    const int Answer = AskRestore ? AskRestore(Question) : -1;
+    if (Answer < 0) return false;
+    FRecoveryOwned = true;
+    if (Answer == 0) {
         RemoveRecovery();
         return false;
     }

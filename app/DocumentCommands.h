@@ -60,7 +60,9 @@ public:
     // At start: a design left by a run that did not end cleanly is offered back. A damaged one is
     // set aside (renamed) with one line of explanation. Returns true when a design was restored.
     bool OfferRecovery();
-    std::function<bool(const QString& Question)> AskRestore;
+    // The offer: 1 restore, 0 discard, -1 not asked (no dialogs: the copy stays for a start that
+    // can ask). Tests replace it.
+    std::function<int(const QString& Question)> AskRestore;
     QTimer* RecoveryTimer() const { return FRecoveryTimer; }
     // The line that explained the last recovery file set aside ("" when none was).
     const QString& RecoveryNote() const { return FRecoveryNote; }
@@ -78,6 +80,7 @@ private:
 
     QString FDocumentPath;
     QTimer* FRecoveryTimer = nullptr;
+    bool FRecoveryOwned = false; // the copy on disk is this run's (written or taken over), so it may go
     QString FRecoveryNote;
 
     TfrmGlyphora& FWindow;

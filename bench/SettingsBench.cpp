@@ -1,18 +1,26 @@
 // A change of a settings control until the preview has been painted again, in the real main window
 // with the program's own scripts at the default window size: the control's change event, the script
 // round trip (toolbar copy, style font name, UpdateControl writing the label's effect), the label's
-// re-render and its paint. One frame at 60 Hz is 16.7 ms.
+// re-render and its paint. One frame at 60 Hz is 16.7 ms. Also: undo and redo of one step to the
+// repainted preview (the whole design put back and shown in the controls), and saving a document
+// that carries a 1 MB texture picture.
 #include "app/DataModule.h"
+#include "app/DesignHistory.h"
+#include "app/DocumentCommands.h"
 #include "app/EffectToolbars.h"
 #include "app/Glyphora.h"
 #include "app/SettingsPanel.h"
 #include "render/AACtrls/AALabel.h"
+#include "render/AACtrls/LabelProperties.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -99,12 +107,48 @@ void BM_RenderOnly_DefaultLook(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations());
 }
 
+// One step (the shadow's blur from the panel), then undo and redo in turn: each iteration is one.
+void BM_UndoRedo_ShadowBlur(benchmark::State& State) {
+    TfrmGlyphora& W = *Designer->Window;
+    W.History()->Start();
+    auto* Blur = W.findChild<QSpinBox*>("seShadowBlur");
+    Blur->setValue(Blur->value() == 40 ? 60 : 40);
+    W.History()->Flush();
+    const int Renders = W.Label()->RenderCount();
+    bool Undo = true;
+    for (auto _ : State) {
+        (Undo ? W.dxBarUndo : W.dxBarRedo)->trigger();
+        Undo = !Undo;
+        Repainted();
+    }
+    State.counters["renders_per_step"] = double(W.Label()->RenderCount() - Renders) / double(State.iterations());
+    State.SetItemsProcessed(State.iterations());
+}
+
+// Save of a design whose texture is a 1 MB picture file (noise does not compress).
+void BM_SaveDocument_Texture1MB(benchmark::State& State) {
+    TfrmGlyphora& W = *Designer->Window;
+    const QString Picture = Designer->Folder.filePath("noise.bmp"), Doc = Designer->Folder.filePath("bench.sym");
+    QImage Noise(580, 580, QImage::Format_RGB888);
+    for (int Y = 0; Y < Noise.height(); ++Y)
+        for (int X = 0; X < Noise.width(); ++X) Noise.setPixel(X, Y, QRandomGenerator::global()->generate());
+    Noise.save(Picture, "BMP");
+    SetLabelPropertyFromText(*W.Label(), "Effect.FontEffect.Texture.Picture", Picture.toStdString());
+    SetLabelPropertyFromText(*W.Label(), "Effect.FontEffect.Texture.Enabled", "1");
+    for (auto _ : State)
+        W.Documents()->SaveSymFile(Doc);
+    State.counters["document_MiB"] = double(QFileInfo(Doc).size()) / (1 << 20);
+    State.SetItemsProcessed(State.iterations());
+}
+
 BENCHMARK(BM_RoundTrip_PanelAngle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RoundTrip_PanelShadowBlur)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RoundTrip_PanelSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RoundTrip_PanelGradual)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RoundTrip_ToolbarNoise)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderOnly_DefaultLook)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UndoRedo_ShadowBlur)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveDocument_Texture1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {

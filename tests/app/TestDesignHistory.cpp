@@ -453,7 +453,7 @@ private slots:
         QString Asked;
         Docs().AskRestore = [&Asked](const QString& Question) {
             Asked = Question;
-            return true;
+            return 1;
         };
         QVERIFY(Docs().OfferRecovery());
         QVERIFY2(Asked.contains("Restore"), qPrintable(Asked));
@@ -471,7 +471,23 @@ private slots:
         W().show();
         QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
 
+        // A start that cannot ask leaves another run's copy where it is; one that asks and hears
+        // "discard" removes it.
+        Fresh();
+        QDir().mkpath(Docs().RecoveryFolder());
+        WriteAll(Docs().RecoveryFile(), Kept);
+        Docs().AskRestore = [](const QString&) { return -1; };
+        QVERIFY(!Docs().OfferRecovery());
+        QVERIFY(W().close());
+        QVERIFY(QFile::exists(Docs().RecoveryFile()));
+        W().show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+        Docs().AskRestore = [](const QString&) { return 0; };
+        QVERIFY(!Docs().OfferRecovery());
+        QVERIFY(!QFile::exists(Docs().RecoveryFile()));
+
         // A damaged copy is set aside with one line, never loaded half.
+        Docs().AskRestore = [](const QString&) { return 1; };
         Fresh();
         const QStringList Before = Snapshot(Label());
         QDir().mkpath(Docs().RecoveryFolder());

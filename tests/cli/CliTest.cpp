@@ -483,3 +483,48 @@ TEST_F(Cli, IconsServeAsTextureAndBackground) {
                         "Effect.FontEffect.Texture.Picture=" + Icon.string()});
     EXPECT_EQ(T.Status, 0) << T.Err;
 }
+
+// render TEXT ... -o FILE.sym writes the design as a document; render --doc of it draws the pixels
+// of the same job rendered directly, also once the picture files it used are gone.
+TEST_F(Cli, DocumentsWrittenFromTheCommandLineRenderAsTheJobDoes) {
+    const fs::path Icon = Dir / "t.ico";
+    WriteIcon(Icon);
+    struct {
+        const char* Name;
+        std::vector<std::string> Options;
+    } const Jobs[] = {
+        {"plain", {"--size", "60"}},
+        {"options", {"--size", "48", "--font", "AR PL UKai CN", "--color", "steelblue", "--background", "#ffe"}},
+        {"grain and turns",
+         {"--size", "50", "--set", "Effect.FontEffect.Noise=60", "--set", "Effect.FontEffect.Spray=3", "--set",
+          "Effect.FontEffect.Angle=25", "--set", "Effect.FontEffect.Gradual.Enabled=1"}},
+        {"pictures",
+         {"--size", "50", "--set", "Effect.FontEffect.Texture.Enabled=1", "--set",
+          "Effect.FontEffect.Texture.Picture=" + Icon.string(), "--set", "Effect.BackGround=" + Icon.string()}},
+    };
+    for (const auto& Job : Jobs) {
+        const fs::path Direct = Dir / "direct.png", Doc = Dir / "job.sym", FromDoc = Dir / "doc.png";
+        std::vector<std::string> A{"render", "福禄"}, B{"render", "福禄"};
+        A.insert(A.end(), Job.Options.begin(), Job.Options.end());
+        B.insert(B.end(), Job.Options.begin(), Job.Options.end());
+        A.insert(A.end(), {"-o", Direct.string()});
+        B.insert(B.end(), {"-o", Doc.string()});
+        ASSERT_EQ(Run(A).Status, 0) << Job.Name;
+        const TRun W = Run(B);
+        ASSERT_EQ(W.Status, 0) << Job.Name << W.Err;
+        EXPECT_EQ(W.Err, "") << Job.Name;
+        EXPECT_NE(Slurp(Doc).find("\"format\": \"glyphora-sym\""), std::string::npos) << Job.Name;
+        if (std::string(Job.Name) == "pictures") fs::remove(Icon);
+        const TRun R = Run({"render", "--doc", Doc.string(), "-o", FromDoc.string()});
+        ASSERT_EQ(R.Status, 0) << Job.Name << R.Err;
+        const TReadPng PA = ReadPng(Direct.string()), PB = ReadPng(FromDoc.string());
+        ASSERT_TRUE(PA.Ok && PB.Ok) << Job.Name;
+        EXPECT_EQ(PA.Width, PB.Width) << Job.Name;
+        EXPECT_EQ(PA.Height, PB.Height) << Job.Name;
+        EXPECT_TRUE(PA.Rgba == PB.Rgba) << Job.Name << ": render --doc differs from the direct render";
+    }
+    // A setting of the label that no document holds is named, not silently dropped.
+    const TRun L = Run({"render", "福", "--set", "Border=7", "-o", (Dir / "b.sym").string()});
+    EXPECT_EQ(L.Status, 0);
+    EXPECT_NE(L.Err.find("Border is no part of a design document"), std::string::npos) << L.Err;
+}
