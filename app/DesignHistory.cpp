@@ -45,6 +45,8 @@ private:
 TDesignHistory::TDesignHistory(TAALabel& Label, QObject* Parent) : QObject(Parent), FLabel(Label) {
     setObjectName("DesignHistory");
     FStack.setObjectName("UndoStack");
+    // Steps share their pictures, but a long session of new pictures would keep every one of them.
+    FStack.setUndoLimit(UndoLimit);
     FClock.start();
     connect(&FLabel, &TAAGraphicControl::DesignChanged, this, &TDesignHistory::LabelChanged);
     connect(&FStack, &QUndoStack::cleanChanged, this, [this](bool Clean) { emit ModifiedChanged(!Clean); });

@@ -53,6 +53,8 @@ public:
         TDesignHistory* FHistory;
     };
 
+    // The oldest steps go beyond this many.
+    static constexpr int UndoLimit = 500;
     // How close in time two changes of one setting must be to merge (milliseconds).
     int MergeWindowMs = 1000;
     // Runs after undo or redo has put a design back: the controls show the label's values again.

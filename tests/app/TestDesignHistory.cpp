@@ -2,6 +2,7 @@
 // kind of design change is one undoable step that restores the exact picture, steps of one control
 // merge, the modified mark follows the saved design, changes are never discarded without asking,
 // panels only show, an unsaved design survives a crash, and documents carry their pictures.
+#include "DesignProbe.h"
 #include "app/DataModule.h"
 #include "app/DesignHistory.h"
 #include "app/DockPanels.h"
@@ -39,28 +40,11 @@
 
 namespace {
 QStringList Snapshot(const TAALabel& Label) {
-    QStringList Result{"Caption=" + ToQString(Label.Caption())};
-    for (const TPropInfo& Info : LabelProperties()) {
-        if (Info.Path.rfind("Font.", 0) != 0 && Info.Path.rfind("Effect.", 0) != 0) continue;
-        const TPropValue V = GetLabelProperty(Label, Info.Path);
-        QString Text;
-        if (const auto* I = std::get_if<std::int64_t>(&V)) Text = QString::number(*I);
-        else if (const auto* B = std::get_if<bool>(&V)) Text = *B ? "1" : "0";
-        else if (const auto* S = std::get_if<std::string>(&V)) Text = QString::fromStdString(*S);
-        else if (const auto* L = std::get_if<std::vector<std::string>>(&V))
-            for (const std::string& Item : *L) Text += QString::fromStdString(Item) + ",";
-        Result << QString::fromStdString(Info.Path) + "=" + Text;
-    }
-    return Result;
+    return DesignSnapshot(Label);
 }
 
-// The rendered picture, byte for byte.
 QByteArray Pixels(const TAALabel& Label) {
-    const TBitmap24& B = Label.GetBitmap();
-    QByteArray Bytes = QByteArray::number(B.Width()) + "x" + QByteArray::number(B.Height()) + ":";
-    for (int Y = 0; Y < B.Height(); ++Y)
-        Bytes.append(reinterpret_cast<const char*>(B.ScanLine(Y)), qsizetype(B.Width()) * 3);
-    return Bytes;
+    return RenderedPixels(Label);
 }
 
 QString WritePattern(const QString& Path, QRgb A, QRgb B) {
@@ -71,16 +55,6 @@ QString WritePattern(const QString& Path, QRgb A, QRgb B) {
     return Path;
 }
 
-QByteArray ReadAll(const QString& Path) {
-    QFile File(Path);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& Path, const QByteArray& Data) {
-    QFile File(Path);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(Path));
-    File.write(Data);
-}
 } // namespace
 
 class TestDesignHistory : public QObject {

@@ -1,5 +1,6 @@
 // The document commands, Insert Text, Help, About and the browsing panels in the main window, with
 // the application scripts and data of the build's program folder: what a user does and sees.
+#include "DesignProbe.h"
 #include "app/AboutForm.h"
 #include "app/DataModule.h"
 #include "app/DocumentCommands.h"
@@ -49,16 +50,6 @@ QStringList Snapshot(const TAALabel& Label) {
     return Result;
 }
 
-QByteArray ReadAll(const QString& Path) {
-    QFile File(Path);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& Path, const QByteArray& Data) {
-    QFile File(Path);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(Path));
-    File.write(Data);
-}
 } // namespace
 
 class TestDocumentCommands : public QObject {

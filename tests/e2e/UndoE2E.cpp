@@ -4,6 +4,7 @@
 // and Ctrl+Y, pixel for pixel; a design with a texture is saved (Ctrl+S), its picture file removed,
 // and reopened after New (Ctrl+N, Ctrl+O) with the same pixels. Screenshots are kept.
 // Usage: e2e_undo OUTPUT_DIR
+#include "../app/DesignProbe.h"
 #include "app/Designer.h"
 #include "app/DesignHistory.h"
 #include "app/DockPanels.h"
@@ -64,31 +65,15 @@ void Shot(QWidget& Widget, const QString& Name) {
 }
 
 QStringList Design(const TAALabel& Label) {
-    QStringList Result{"Caption=" + ToQString(Label.Caption())};
-    for (const TPropInfo& Info : LabelProperties()) {
-        if (Info.Path.rfind("Font.", 0) != 0 && Info.Path.rfind("Effect.", 0) != 0) continue;
-        const TPropValue V = GetLabelProperty(Label, Info.Path);
-        QString Text;
-        if (const auto* I = std::get_if<std::int64_t>(&V)) Text = QString::number(*I);
-        else if (const auto* B = std::get_if<bool>(&V)) Text = *B ? "1" : "0";
-        else if (const auto* S = std::get_if<std::string>(&V)) Text = QString::fromStdString(*S);
-        Result << QString::fromStdString(Info.Path) + "=" + Text;
-    }
-    return Result;
+    return DesignSnapshot(Label);
 }
 
 QString Value(const TAALabel& Label, const char* Path) {
-    for (const QString& Entry : Design(Label))
-        if (Entry.startsWith(QString(Path) + "=")) return Entry.mid(int(qstrlen(Path)) + 1);
-    return {};
+    return DesignValue(Label, Path);
 }
 
 QByteArray Pixels(const TAALabel& Label) {
-    const TBitmap24& B = Label.GetBitmap();
-    QByteArray Bytes = QByteArray::number(B.Width()) + "x" + QByteArray::number(B.Height()) + ":";
-    for (int Y = 0; Y < B.Height(); ++Y)
-        Bytes.append(reinterpret_cast<const char*>(B.ScanLine(Y)), qsizetype(B.Width()) * 3);
-    return Bytes;
+    return RenderedPixels(Label);
 }
 
 void Drive(TfrmGlyphora& W) {
