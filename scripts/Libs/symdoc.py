@@ -316,7 +316,7 @@ def save(path, label, caption=None):
     if caption is None:
         caption = _text(labelstate.get_path(label, "Caption"))
     doc = build(_text(caption)[:MAX_CAPTION], label)
-    data = json.dumps(doc, ensure_ascii=False, indent=1, sort_keys=True).encode("utf-8") + b"\n"
+    data = symdigest.dumps(doc, ensure_ascii=False, indent=1, sort_keys=True).encode("utf-8") + b"\n"
     write_atomically(path, data)
     return True
 

@@ -298,6 +298,16 @@ class SymDocumentTest(unittest.TestCase):
         self.assertIn("texture picture", str(caught.exception))
         self.assertFalse(os.path.exists(self.path))
 
+    def test_long_texts_are_written_as_json_writes_them(self):
+        # Pictures' base64 goes around the JSON encoder for speed; the text must stay the encoder's.
+        tricky = {"blob": "QUJD" * 3000, "list": ["B" * 5000, "xyz"], "quotes": 'x"' * 3000,
+                  "backslashes": "a\\" * 3000, "control": "a\x01" * 3000, "unicode": u"福" * 5000,
+                  "token-like": "glyphora-blob-0", "caption": u'"quoted" 福'}
+        for options in ({"indent": 1, "sort_keys": True, "ensure_ascii": False},
+                        {"sort_keys": True, "ensure_ascii": False, "separators": (",", ":")}):
+            with self.subTest(options=options):
+                self.assertEqual(symdigest.dumps(tricky, **options), json.dumps(tricky, **options))
+
     def test_extract_filename(self):
         cases = [("/home/u/docs/福.sym", u"福"), ("a.b.sym", "a.b"), ("/x/noext", "noext"),
                  ("/x/.hidden", ".hidden"), (b"/x/bytes.sym", "bytes"), ("", "")]
