@@ -42,7 +42,7 @@ public:
     // carries); Name stands for the file in messages and is kept as the source's name.
     void LoadFromData(std::vector<std::uint8_t> Data, const std::string& Name, std::uint64_t Budget);
     // Encoded files up to this size are kept beside the decoded graphic.
-    static constexpr std::uint64_t SourceKeepLimit = std::uint64_t(32) << 20;
+    static constexpr std::uint64_t SourceKeepLimit = std::uint64_t(16) << 20; // what a document may carry
     // Bytes the decoded graphic holds (0 when empty).
     std::uint64_t Bytes() const;
     void SetGraphic(std::shared_ptr<const TGraphic> Graphic); // notifies
