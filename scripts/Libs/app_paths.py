@@ -95,3 +95,16 @@ def find_cedict():
         return env if env and os.path.isfile(env) else None
     candidate = os.path.join(program_dir(), "data", "cedict_ts.u8")
     return candidate if os.path.isfile(candidate) else None
+
+
+JIEBA_DICT = "/usr/lib/python3/dist-packages/jieba/dict.txt"
+
+
+def find_word_counts():
+    """Path of the word frequency list (jieba's dictionary: word, count, part of
+    speech a line), or None. GLYPHORA_WORD_COUNTS names a file; an empty text
+    switches the counts off."""
+    env = os.environ.get("GLYPHORA_WORD_COUNTS")
+    if env is not None:
+        return env if env and os.path.isfile(env) else None
+    return JIEBA_DICT if os.path.isfile(JIEBA_DICT) else None

@@ -43,3 +43,22 @@ def mark_syllable(syl):
 def numbered_to_marked(text):
     """A space-separated numbered pinyin string to lower-case marked pinyin."""
     return " ".join(mark_syllable(s) for s in text.split())
+
+
+_UNMARK = {m: (v, t + 1) for v, marks in _MARKS.items() for t, m in enumerate(marks)}
+
+
+def marked_to_numbered(syl):
+    """One tone-marked syllable ("zhǎng") to its numbered form ("zhang3"); a
+    syllable without a mark is neutral ("le" -> "le5")."""
+    out = []
+    tone = 5
+    for ch in syl.lower():
+        plain = _UNMARK.get(ch)
+        if plain is None:
+            out.append(ch)
+        else:
+            out.append(plain[0])
+            tone = plain[1]
+    body = "".join(out).replace("ü", "u:")
+    return "%s%d" % (body, tone)
