@@ -5,7 +5,6 @@ import errno
 import os
 import stat
 import sys
-import tempfile
 
 CACHE_SUBDIR = "glyphora"
 
@@ -53,6 +52,7 @@ def cache_dir():
         return _ensure_private_dir(wanted)
     except OSError as exc:
         reason = exc.strerror or str(exc)
+    import tempfile
     uid = os.getuid() if hasattr(os, "getuid") else 0
     fallback = os.path.join(tempfile.gettempdir(), "%s-cache-%d" % (CACHE_SUBDIR, uid))
     _warn_once("the cache folder %s cannot be used (%s); using %s instead" % (wanted, reason, fallback))

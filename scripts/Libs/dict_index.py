@@ -17,14 +17,15 @@ short readable definition per Chinese word.
 """
 
 import math
-import re
 
 import english_lemma
 
-_PINYIN_REF = re.compile(r"\[[^\]]*\]")
-_PAREN = re.compile(r"\([^)]*\)")
-_NON_LATIN = re.compile(r"[^\x00-\u024f]+")
-_NON_WORD = re.compile(r"[^0-9a-z\u00c0-\u024f']+")
+# Written with string methods rather than regular expressions: a lookup then
+# starts without the re module (a tenth of a short command's time).
+_WORD_CHARS = frozenset("0123456789abcdefghijklmnopqrstuvwxyz'" +
+                        "".join(chr(c) for c in range(0xC0, 0x250)))
+_NON_WORD = {c: " " for c in range(0x250) if chr(c) not in _WORD_CHARS}
+_LOWER = frozenset("abcdefghijklmnopqrstuvwxyz")
 _LEADING = ("to ", "a ", "an ", "the ")
 _TRAILING = {"sb", "sth", "sb's", "sth's", "oneself", "etc"}
 # Glosses that point somewhere else instead of saying what the word means.
@@ -37,11 +38,11 @@ _SKIP_PREFIXES = (
 
 def normalize(text):
     """Lower-case words of TEXT without articles, "to", "sb"/"sth" and remarks."""
-    g = text.lower()
-    g = _PINYIN_REF.sub(" ", g)
-    g = _NON_LATIN.sub(" ", g)
-    g = _PAREN.sub(" ", g)
-    g = _NON_WORD.sub(" ", g).strip(" '")
+    g = _drop_spans(text.lower(), "[", "]")  # pinyin references
+    if not g.isascii():
+        g = "".join(ch if ch < "\u0250" else " " for ch in g)
+    g = _drop_spans(g, "(", ")")
+    g = g.translate(_NON_WORD).strip(" '")
     words = g.split()
     while words and words[0] + " " in _LEADING and len(words) > 1:
         words = words[1:]
@@ -50,7 +51,27 @@ def normalize(text):
     return " ".join(words)
 
 
-_PLAIN = re.compile(r"^[a-z][a-z ]*$")
+def _drop_spans(text, start, end):
+    """TEXT with each START ... END span (up to the first END) made a space."""
+    if start not in text:
+        return text
+    out = []
+    i = 0
+    while True:
+        j = text.find(start, i)
+        k = text.find(end, j + 1) if j >= 0 else -1
+        if k < 0:
+            break
+        out.append(text[i:j])
+        out.append(" ")
+        i = k + 1
+    out.append(text[i:])
+    return "".join(out)
+
+
+def _is_plain(low):
+    """LOW is lower-case letters and single words apart: "to love", not "love (sb)"."""
+    return low[:1] in _LOWER and low.isascii() and low.replace(" ", "").isalpha()
 
 
 def _normalize_plain(low):
@@ -68,12 +89,12 @@ def gloss_terms(gloss):
     out = []
     for part in gloss.split(";"):
         low = part.lower().strip()
-        if _PLAIN.match(low):
+        if _is_plain(low):
             if not low.startswith(_SKIP_PREFIXES):
                 out.append(_normalize_plain(low))
             continue
         if "(" in low:
-            low = _PAREN.sub(" ", low).strip()
+            low = _drop_spans(low, "(", ")").strip()
         if not low or low.startswith(_SKIP_PREFIXES) or low.startswith("u+"):
             continue
         norm = normalize(part)
@@ -84,7 +105,7 @@ def gloss_terms(gloss):
 
 def unihan_glosses(definition):
     """kDefinition is one text with ';' and ',' between senses."""
-    return [p for p in re.split(r"[;,]", definition) if p.strip()]
+    return [p for p in definition.replace(",", ";").split(";") if p.strip()]
 
 
 def is_han(ch):

@@ -220,18 +220,30 @@ def Suggest(word):
     return out
 
 
+def meanings_of(words):
+    """{word: a short English definition} ("" when the data has none)."""
+    conn = unihan_data.connection()
+    words = list(words)
+    marks = ",".join("?" * len(words))
+    found = dict(conn.execute("SELECT word, text FROM meaning WHERE word IN (%s)" % marks,
+                              words).fetchall()) if words else {}
+    singles = [ord(w) for w in words if len(w) == 1 and w not in found]
+    if singles:
+        for cp, definition in conn.execute(
+                "SELECT cp, definition FROM chars WHERE cp IN (%s)" % ",".join("?" * len(singles)),
+                singles):
+            found[chr(cp)] = definition or ""
+    return {w: found.get(w, "") for w in words}
+
+
 def meaning_of(chinese):
     """A short English definition of CHINESE ("" when the data has none)."""
-    conn = unihan_data.connection()
-    row = conn.execute("SELECT text FROM meaning WHERE word=?", (chinese,)).fetchone()
-    if row:
-        return row[0]
-    if len(chinese) == 1:
-        _mandarin, definition = unihan_data.char_info(chinese)
-        return definition or ""
-    return ""
+    return meanings_of([chinese])[chinese]
 
 
 def Translate(word):
     """[(chinese, tone-marked pinyin, meaning)] for WORD, best first."""
-    return [(w, pinyin_simple.word_reading(w), meaning_of(w)) for w in GetWords(word)]
+    words = GetWords(word)
+    readings = pinyin_simple.word_readings(words)
+    meanings = meanings_of(words)
+    return [(w, readings[w], meanings[w]) for w in words]

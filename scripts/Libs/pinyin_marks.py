@@ -1,11 +1,9 @@
 """Numbered pinyin ("zhong1 guo2", CC-CEDICT style) to tone-marked pinyin ("zhōng guó")."""
 
-import re
-
 _MARKS = {
     "a": "āáǎà", "e": "ēéěè", "i": "īíǐì", "o": "ōóǒò", "u": "ūúǔù", "ü": "ǖǘǚǜ",
 }
-_SYLLABLE = re.compile(r"^([a-zü:]+?)([1-5]?)$")
+_BODY = frozenset("abcdefghijklmnopqrstuvwxyzü:")
 
 
 def mark_syllable(syl):
@@ -15,11 +13,8 @@ def mark_syllable(syl):
     last vowel: the standard placement rule.
     """
     low = syl.lower().replace("u:", "ü").replace("v", "ü")
-    m = _SYLLABLE.match(low)
-    if not m:
-        return syl
-    body, tone = m.group(1), m.group(2)
-    if ":" in body:
+    body, tone = (low[:-1], low[-1]) if low[-1:] in ("1", "2", "3", "4", "5") else (low, "")
+    if not body or not _BODY.issuperset(body) or ":" in body:
         return syl
     if not tone or tone == "5":
         return body

@@ -19,18 +19,22 @@ final name and renamed, so a crash during the build leaves the old file (or
 none) behind.
 """
 
-import hashlib
-import json
 import math
 import os
 import sqlite3
 import time
 
 import app_paths
-import cedict
 import dict_index
-import symbol_library
-import word_freq
+
+try:
+    from _sha1 import sha1  # the interpreter's own: no OpenSSL to load for a few short digests
+except ImportError:  # pragma: no cover
+    from hashlib import sha1
+
+# What only a build needs (symbol_library, cedict, word_freq, bz2, threads) is
+# imported by the build: a lookup starts without it.
+_HERE = os.path.dirname(os.path.abspath(__file__))
 
 SCHEMA_VERSION = 7
 DB_NAME = "chardata.sqlite3"
@@ -101,16 +105,18 @@ def signature(unicode_dir, cedict_path, counts_path=_AUTO):
         except OSError:
             raise TSourceMissing("missing Unicode data file: %s" % path)
         files.append([os.path.abspath(path), st.st_size, st.st_mtime_ns])
-    return json.dumps({"schema": SCHEMA_VERSION, "files": files, "builder": _builder_digest(),
-                       "cedict": bool(cedict_path)}, sort_keys=True)
+    # Plain text rather than JSON: the json module would bring the re module into every start.
+    return "schema=%d cedict=%d builder=%s files=%r" % (
+        SCHEMA_VERSION, bool(cedict_path), _builder_digest(), files)
 
 
 def _builder_digest():
     """Digest of the modules that decide what goes into the cache, so that a
     changed builder (a new symbol group, another ranking input) rebuilds it."""
-    h = hashlib.sha1()
-    for path in (symbol_library.__file__, dict_index.__file__, cedict.__file__, __file__,
-                 word_freq.__file__, dict_index.english_lemma.__file__):
+    h = sha1()
+    for name in ("symbol_library.py", "dict_index.py", "cedict.py", "unihan_data.py",
+                 "word_freq.py", "english_lemma.py"):
+        path = os.path.join(_HERE, name)
         try:
             with open(path, "rb") as fh:
                 h.update(fh.read())
@@ -214,6 +220,9 @@ def build(db_path, unicode_dir, cedict_path, progress=None, counts_path=_AUTO):
     """Build the cache at DB_PATH (replacing it atomically)."""
     import tempfile
     from concurrent.futures import ThreadPoolExecutor
+
+    import symbol_library
+    import word_freq
 
     def report(text, percent):
         if progress is not None:
@@ -376,6 +385,7 @@ def _cedict_entries(path):
     """
     entries = []
     readings = {}
+    import cedict
     for trad, simp, pinyin, glosses in cedict.read_entries(path):
         if not all(dict_index.is_han(ch) for ch in simp):
             continue
@@ -502,7 +512,7 @@ def _stamp_key(db_path, sig):
         return None
     if time.time_ns() - st.st_mtime_ns < _RACY_NS:
         return None
-    digest = hashlib.sha1(sig.encode("utf-8")).hexdigest()
+    digest = sha1(sig.encode("utf-8")).hexdigest()
     return "%d:%d:%d:%d:%s" % (st.st_dev, st.st_ino, st.st_size, st.st_mtime_ns, digest)
 
 
@@ -514,6 +524,7 @@ def _stamp_file(stamp_dir):
 
 
 def _read_stamp(stamp_dir, db_path):
+    import json
     path = _stamp_file(stamp_dir)
     if path is None:
         return None
@@ -527,6 +538,7 @@ def _read_stamp(stamp_dir, db_path):
 
 def _write_stamp(stamp_dir, db_path, key):
     """Best effort: without a stamp the next open simply checks again."""
+    import json
     path = _stamp_file(stamp_dir)
     if path is None:
         return
@@ -557,8 +569,8 @@ def _write_stamp(stamp_dir, db_path, key):
 
 
 def _uri_path(path):
-    from urllib.parse import quote
-    return quote(os.path.abspath(path))
+    # The characters an SQLite file URI gives a meaning to.
+    return os.path.abspath(path).replace("%", "%25").replace("?", "%3f").replace("#", "%23")
 
 
 def program_database():
@@ -573,21 +585,24 @@ def write_digest(db_path):
     """Record DB_PATH's size, modification time and SHA-256 beside it (the build
     does this for the program's copy, after its last change to the file)."""
     st = os.stat(db_path)
-    record = {"size": st.st_size, "mtime_ns": st.st_mtime_ns, "sha256": _file_sha256(db_path)}
     with open(db_path + DIGEST_SUFFIX, "w", encoding="ascii") as fh:
-        json.dump(record, fh)
+        fh.write("size %d\nmtime_ns %d\nsha256 %s\n"
+                 % (st.st_size, st.st_mtime_ns, _file_sha256(db_path)))
 
 
 def _read_digest(db_path):
+    """{"size": int, "mtime_ns": int, "sha256": text} as written by write_digest, or None."""
     try:
         with open(db_path + DIGEST_SUFFIX, "r", encoding="ascii") as fh:
-            record = json.load(fh)
-        return record if isinstance(record, dict) else None
-    except (OSError, ValueError):
+            fields = dict(line.split(None, 1) for line in fh.read().splitlines() if line.strip())
+        return {"size": int(fields["size"]), "mtime_ns": int(fields["mtime_ns"]),
+                "sha256": fields["sha256"].strip()}
+    except (OSError, ValueError, KeyError):
         return None
 
 
 def _file_sha256(path):
+    import hashlib
     h = hashlib.sha256()
     with open(path, "rb") as fh:
         for block in iter(lambda: fh.read(1 << 20), b""):

@@ -251,7 +251,6 @@ TEST_F(Cli, JobsLoadOnlyWhatTheyUse) {
          {"libpython", "libQt6Network", "libGLU", "glyphora-designer"}},
         {{"--help"}, {"libpython", "libQt6Network", "glyphora-designer"}},
         {{"--version"}, {"libQt6", "libpython", "glyphora-"}},
-        {{"pinyin", "福"}, {"libQt6Network", "libGLU", "glyphora-designer"}},
     };
     for (const auto& C : Cases) {
         const fs::path Log = Dir / "ld";
@@ -296,7 +295,10 @@ TEST_F(Cli, TranslatePrintsSymbolPinyinAndMeaningOneALine) {
     EXPECT_EQ(None.Err, "glyphora: no translation found for \"xyzzyplugh\"\n");
 }
 
-TEST_F(Cli, PinyinReadsTextByWordsOnOneLine) {
+// The commands that read the character data the full build makes (the sanitizer build has none).
+class CliDictionary : public Cli {};
+
+TEST_F(CliDictionary, PinyinReadsTextByWordsOnOneLine) {
     const struct {
         std::vector<std::string> Args;
         std::string Out;
@@ -329,7 +331,19 @@ TEST_F(Cli, PinyinReadsTextByWordsOnOneLine) {
     }
 }
 
-TEST_F(Cli, HostileWordsGetOneLineNeverATraceback) {
+TEST_F(CliDictionary, PinyinLoadsTheScriptsModuleOnly) {
+    const fs::path Log = Dir / "ld";
+    const TRun R = Run({"pinyin", "福"}, {{"LD_DEBUG", "libs"}, {"LD_DEBUG_OUTPUT", Log.string()}});
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    std::string Loaded;
+    for (const auto& E : fs::directory_iterator(Dir))
+        if (E.path().filename().string().rfind("ld.", 0) == 0) Loaded += Slurp(E.path());
+    EXPECT_NE(Loaded.find("glyphora-docs"), std::string::npos) << "the loader's record lacks the docs module";
+    for (const char* Lib : {"libQt6Network", "libGLU", "glyphora-designer"})
+        EXPECT_EQ(Loaded.find(Lib), std::string::npos) << "pinyin loads " << Lib;
+}
+
+TEST_F(CliDictionary, HostileWordsGetOneLineNeverATraceback) {
     std::vector<std::string> Words = {"'",
                                       "\"",
                                       "%",
@@ -364,7 +378,7 @@ TEST_F(Cli, HostileWordsGetOneLineNeverATraceback) {
     EXPECT_EQ(Run({"translate", "LOVES"}).Out.rfind("爱\t", 0), 0u);
 }
 
-TEST_F(Cli, MisspeltWordNamesTheNearestWordsWithAnswers) {
+TEST_F(CliDictionary, MisspeltWordNamesTheNearestWordsWithAnswers) {
     const TRun R = Run({"translate", "hapiness"});
     EXPECT_EQ(R.Status, 1);
     EXPECT_EQ(R.Out, "");
@@ -374,7 +388,7 @@ TEST_F(Cli, MisspeltWordNamesTheNearestWordsWithAnswers) {
     EXPECT_EQ(Lines(R.Err), 1);
 }
 
-TEST_F(Cli, NewAccountBuildsNothingAndCompilesOnlyTheProgramsScripts) {
+TEST_F(CliDictionary, NewAccountBuildsNothingAndCompilesOnlyTheProgramsScripts) {
     // The program's own data serves at once; the user's cache receives the program's compiled
     // scripts and nothing of the standard library, which the system has compiled already.
     const fs::path Cache = Dir / "cache";
