@@ -39,6 +39,15 @@ void TfrmGlyphora::ConnectBrowsePanels() {
             Words << Item.ToWideText();
         return Words;
     };
+    Scripts.Suggest = [this](const QString& Word) {
+        QStringList Near;
+        if (!FHost) return Near;
+        const TScriptValue List = FHost->Import("dictionary").CallMethod("Suggest", {Word}).ToValue();
+        if (List.Kind() == TScriptValue::TKind::Array)
+            for (const TScriptValue& Item : List.AsArray())
+                Near << Item.ToWideText();
+        return Near;
+    };
     FTranslatePanel->SetScripts(std::move(Scripts));
     FTranslatePanel->OnError = [this](const QString& Message) { ReportError(Message); };
     connect(FTranslatePanel, &TTranslatePanel::SymbolChosen, this, [this](const QString& Symbol) {

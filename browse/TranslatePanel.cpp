@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 TTranslatePanel::TTranslatePanel(QWidget* Parent) : QWidget(Parent) {
@@ -26,6 +27,11 @@ TTranslatePanel::TTranslatePanel(QWidget* Parent) : QWidget(Parent) {
     Row->addWidget(SpeedButton1);
     laDictResult = new QLabel(this);
     laDictResult->setObjectName("laDictResult");
+    laSuggest = new QLabel(this);
+    laSuggest->setObjectName("laSuggest");
+    laSuggest->setWordWrap(true);
+    laSuggest->setTextFormat(Qt::RichText);
+    laSuggest->hide();
     lbWordInfos = new QListWidget(this);
     lbWordInfos->setObjectName("lbWordInfos");
     QFont Big("Tahoma");
@@ -39,14 +45,21 @@ TTranslatePanel::TTranslatePanel(QWidget* Parent) : QWidget(Parent) {
     Layout->addWidget(labDictionary);
     Layout->addLayout(Row);
     Layout->addWidget(laDictResult);
+    Layout->addWidget(laSuggest);
     Layout->addWidget(lbWordInfos, 1);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TTranslatePanel::RunFromControl);
     connect(lbWordInfos, &QListWidget::itemClicked, this, &TTranslatePanel::lbWordInfosClick);
+    connect(laSuggest, &QLabel::linkActivated, this, [this](const QString& Word) {
+        edWord->setText(QUrl::fromPercentEncoding(Word.toUtf8()));
+        RunFromControl();
+    });
 }
 
 void TTranslatePanel::DoTranslate() {
     lbWordInfos->clear();
+    laSuggest->clear();
+    laSuggest->hide();
     const QString Word = edWord->text();
     if (Word.isEmpty()) {
         laDictResult->setText("found 0");
@@ -57,10 +70,24 @@ void TTranslatePanel::DoTranslate() {
     const std::optional<QStringList> List = FScripts.GetWords ? FScripts.GetWords(Word) : std::nullopt;
     if (Best.isEmpty() && !List) {
         laDictResult->setText("found 0");
+        ShowSuggestions(Word);
         return;
     }
     if (List) lbWordInfos->addItems(*List);
     laDictResult->setText(QString("found %1").arg(lbWordInfos->count()));
+    if (lbWordInfos->count() == 0) ShowSuggestions(Word);
+}
+
+void TTranslatePanel::ShowSuggestions(const QString& Word) {
+    if (!FScripts.Suggest) return;
+    const QStringList Near = FScripts.Suggest(Word);
+    if (Near.isEmpty()) return;
+    QStringList Links;
+    for (const QString& W : Near)
+        Links << QString("<a href=\"%1\">%2</a>")
+                     .arg(QString::fromUtf8(QUrl::toPercentEncoding(W)), W.toHtmlEscaped());
+    laSuggest->setText("Did you mean " + Links.join(", ") + "?");
+    laSuggest->show();
 }
 
 void TTranslatePanel::RunFromControl() {

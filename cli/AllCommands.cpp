@@ -9,6 +9,7 @@ std::span<const TCommand> AllCommands() {
         {"eps-3d", RunEps3dCommand},
         {"eps-outline", RunEpsOutlineCommand},
         {"translate", RunTranslateCommand},
+        {"pinyin", RunPinyinCommand},
     };
     return Commands;
 }

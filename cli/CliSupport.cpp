@@ -4,6 +4,37 @@
 #include <algorithm>
 #include <cctype>
 
+bool IsValidUtf8(std::string_view S) {
+    std::size_t I = 0;
+    while (I < S.size()) {
+        const auto B = static_cast<unsigned char>(S[I]);
+        if (B < 0x80) {
+            ++I;
+            continue;
+        }
+        int More;
+        char32_t Cp, Least;
+        if ((B & 0xE0) == 0xC0) {
+            More = 1, Cp = B & 0x1F, Least = 0x80;
+        } else if ((B & 0xF0) == 0xE0) {
+            More = 2, Cp = B & 0x0F, Least = 0x800;
+        } else if ((B & 0xF8) == 0xF0) {
+            More = 3, Cp = B & 0x07, Least = 0x10000;
+        } else {
+            return false;
+        }
+        if (S.size() - I <= std::size_t(More)) return false;
+        for (int K = 1; K <= More; ++K) {
+            const auto C = static_cast<unsigned char>(S[I + K]);
+            if ((C & 0xC0) != 0x80) return false;
+            Cp = (Cp << 6) | (C & 0x3F);
+        }
+        if (Cp < Least || Cp > 0x10FFFF || (Cp >= 0xD800 && Cp <= 0xDFFF)) return false;
+        I += More + 1;
+    }
+    return true;
+}
+
 bool EndsWithNoCase(std::string_view S, std::string_view Suffix) {
     if (S.size() < Suffix.size()) return false;
     return std::equal(Suffix.begin(), Suffix.end(), S.end() - Suffix.size(), [](char A, char B) {

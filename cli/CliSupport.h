@@ -15,6 +15,8 @@ public:
 };
 
 bool EndsWithNoCase(std::string_view S, std::string_view Suffix);
+// True when S is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool IsValidUtf8(std::string_view S);
 
 // Walks a command's arguments: positional words and options in any order. For each option the
 // command asks Take() for its value, which may follow as the next word or after '='.

@@ -19,7 +19,8 @@
 namespace {
 
 constexpr const char* UsageLine =
-    "usage: glyphora [render TEXT -o FILE [options] | render --doc FILE.sym -o FILE | translate WORD | --help |"
+    "usage: glyphora [render TEXT -o FILE [options] | render --doc FILE.sym -o FILE | translate WORD |"
+    " pinyin TEXT [--numbers] | --help |"
     " --version]";
 
 void PrintHelp(std::span<const TCommand> Commands) {
@@ -33,17 +34,17 @@ void PrintHelp(std::span<const TCommand> Commands) {
         "                                           FILE.sym: the design itself, as the designer saves it\n"
         "  glyphora render --list-properties        the PATHs of --set with their types\n"
         "  glyphora render --doc FILE.sym -o FILE   a design saved by the designer, as its window shows it\n"
-        "  glyphora translate WORD                  the symbols for an English word, one a line:\n"
-        "                                           Chinese, pinyin with tone marks, meaning (tab-separated);\n"
-        "                                           exit status 1 when nothing is found\n"
+        "  glyphora translate WORD                  the symbols for an English word (loves, dogs too),\n"
+        "                                           one a line: Chinese, pinyin, meaning (tab-separated);\n"
+        "                                           exit status 1 when nothing is found, naming near words\n"
+        "  glyphora pinyin TEXT [--numbers]         TEXT's reading by words on one line (tone marks, or\n"
+        "                                           numbers); text without Chinese is printed unchanged\n"
         "  glyphora eps-outline TEXT -o FILE [--font NAME] [--precision N]\n"
-        "                                           TEXT's glyph outlines as EPS line segments; the font\n"
-        "                                           defaults to \"\u5b8b\u4f53\" (Song), the precision\n"
-        "                                           (segments per curve piece, 1 to 100) to 10\n"
+        "                                           TEXT's glyph outlines as EPS line segments; by default\n"
+        "                                           font \"\u5b8b\u4f53\" (Song), precision 10 (1 to 100)\n"
         "  glyphora eps-3d TEXT -o FILE [--font NAME] [--extrusion X]\n"
-        "                                           TEXT as 3D glyphs seen in perspective, as EPS; the\n"
-        "                                           font defaults to \"\u5b8b\u4f53\" (Song), the extrusion\n"
-        "                                           (depth in em, 0 to 100) to 0; no display needed\n"
+        "                                           TEXT as 3D glyphs in perspective, as EPS (no display);\n"
+        "                                           font \"\u5b8b\u4f53\" (Song), extrusion 0 (0 to 100 em)\n"
         "  glyphora --help | --version\n\n"
         "render options:\n"
         "  -o, --output FILE    the file to write (.bmp, .png or .sym); written whole or not at all\n"

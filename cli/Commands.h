@@ -27,6 +27,8 @@ int RunEpsOutlineCommand(const std::vector<std::string>& Args);
 
 // translate WORD: one result a line (Chinese, pinyin, meaning); exit 1 when nothing is found.
 int RunTranslateCommand(const std::vector<std::string>& Args);
+// pinyin TEXT [--numbers]: the reading of TEXT by words on one line (text without Chinese unchanged).
+int RunPinyinCommand(const std::vector<std::string>& Args);
 
 // Puts the design saved in the ".sym" file Path onto Label as the designer would show it. Throws
 // with the scripts' reason when the file is not a document they can read.

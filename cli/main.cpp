@@ -25,8 +25,8 @@ std::string_view ModuleFor(int argc, char** argv) {
         std::string_view Command, Module;
     };
     static constexpr TRoute Routes[] = {
-        {"render", "render"}, {"--help", "render"},   {"-h", "render"},           {"help", "render"},
-        {"eps-3d", "gl3d"},   {"eps-outline", "outline"}, {"translate", "docs"},
+        {"render", "render"}, {"--help", "render"},       {"-h", "render"},      {"help", "render"},
+        {"eps-3d", "gl3d"},   {"eps-outline", "outline"}, {"translate", "docs"}, {"pinyin", "docs"},
     };
     if (Command == "render")
         for (int I = 2; I < argc; ++I) {

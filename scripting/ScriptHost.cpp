@@ -229,19 +229,11 @@ void TScriptHost::StartInterpreter() {
         throw EScriptError(std::string("Python could not be properly initialized: ") +
                            (Status.err_msg ? Status.err_msg : "bad program name"));
     }
-    // Compiled scripts go to the user's cache, never into the program folder (which an installed
-    // program's user may not own): $XDG_CACHE_HOME/glyphora/pycache, else ~/.cache/glyphora/pycache.
-    {
-        std::string Cache;
-        if (const char* Xdg = std::getenv("XDG_CACHE_HOME"); Xdg && Xdg[0] == '/')
-            Cache = Xdg;
-        else if (const char* Home = std::getenv("HOME"); Home && Home[0] == '/')
-            Cache = std::string(Home) + "/.cache";
-        if (Cache.empty())
-            Config.write_bytecode = 0;
-        else
-            PyConfig_SetBytesString(&Config, &Config.pycache_prefix, (Cache + "/glyphora/pycache").c_str());
-    }
+    // The standard library is read from the system's own compiled files (a prefix for every module
+    // would compile it all again into each new account's cache); nothing is written beside the
+    // system's modules either. Only the program's scripts are compiled, into the user's cache
+    // (InstallScriptCompiler).
+    Config.write_bytecode = 0;
     const char* Argv[] = {FOptions.ProgramPath.c_str()};
     try {
         py::initialize_interpreter(&Config, 1, Argv, false);
@@ -257,6 +249,7 @@ void TScriptHost::StartInterpreter() {
             const std::string Folder = FOptions.ProgramFolder.string();
             Path.append(py::str(Folder + "/Libs"));
             Path.append(py::str(Folder + "/runtime.dll"));
+            InstallScriptCompiler(Folder + "/Libs");
 
             InstallStandardStreams();
 
@@ -272,6 +265,57 @@ void TScriptHost::StartInterpreter() {
         Finalize();
         throw;
     }
+}
+
+void TScriptHost::InstallScriptCompiler(const std::string& LibsFolder) {
+    // Compiled scripts go to the user's cache, never into the program folder (which an installed
+    // program's user may not own): $XDG_CACHE_HOME/glyphora/pycache, else ~/.cache/glyphora/pycache;
+    // without either, the scripts are compiled in memory at every start.
+    std::string Cache;
+    if (const char* Xdg = std::getenv("XDG_CACHE_HOME"); Xdg && Xdg[0] == '/')
+        Cache = Xdg;
+    else if (const char* Home = std::getenv("HOME"); Home && Home[0] == '/')
+        Cache = std::string(Home) + "/.cache";
+    if (Cache.empty()) return;
+    // The interpreter consults sys.pycache_prefix each time it looks for or writes a compiled file,
+    // so the loader of the Libs folder alone sets it for the length of its own calls.
+    static const char* const Code = R"(
+import sys
+import importlib._bootstrap_external as _bootstrap_external
+import importlib.machinery as _machinery
+
+def _with_prefix(call, *args):
+    saved = sys.pycache_prefix, sys.dont_write_bytecode
+    sys.pycache_prefix, sys.dont_write_bytecode = _prefix, False
+    try:
+        return call(*args)
+    finally:
+        sys.pycache_prefix, sys.dont_write_bytecode = saved
+
+class _ScriptLoader(_machinery.SourceFileLoader):
+    def get_code(self, fullname):
+        return _with_prefix(super().get_code, fullname)
+
+class _ScriptFinder(_machinery.FileFinder):
+    def find_spec(self, fullname, target=None):
+        spec = super().find_spec(fullname, target)
+        if spec is not None and isinstance(spec.loader, _ScriptLoader):
+            spec.cached = _with_prefix(_bootstrap_external.cache_from_source, spec.origin)
+        return spec
+
+def _hook(path):
+    if path != _folder:
+        raise ImportError("not the scripts' folder")
+    return _ScriptFinder(path, (_ScriptLoader, _machinery.SOURCE_SUFFIXES))
+
+sys.path_hooks.insert(0, _hook)
+sys.path_importer_cache.pop(_folder, None)
+)";
+    py::dict Scope;
+    Scope["__builtins__"] = py::module_::import("builtins");
+    Scope["_prefix"] = py::str(Cache + "/glyphora/pycache");
+    Scope["_folder"] = py::str(LibsFolder);
+    py::exec(Code, Scope);
 }
 
 void TScriptHost::InstallStandardStreams() {

@@ -339,6 +339,7 @@ public:
 
 private:
     void StartInterpreter();
+    void InstallScriptCompiler(const std::string& LibsFolder);
     void InstallStandardStreams();
 
     TScriptHostEvents& FEvents;

@@ -21,7 +21,8 @@ if [ "${GLYPHORA_SKIP_SANITIZERS:-0}" != 1 ]; then
   # The interpreter and the toolkit keep some memory to the end on purpose: leaks are not checked.
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   cd "$asan"
-  # (translate and documents need the scripts and character data of the full build; they ran above.)
+  # (translate, pinyin and documents need the scripts and character data of the full build; they
+  # ran above.)
   ctest --output-on-failure -j"$(nproc)" --timeout 900 -R '^(aafont|platform|export|cli|aactrls|fuzz)\.' \
-    -E 'Translate|DocumentsWritten'
+    -E 'Translate|CliDictionary|DocumentsWritten'
 fi

@@ -5,7 +5,6 @@ import errno
 import os
 import stat
 import sys
-import tempfile
 
 CACHE_SUBDIR = "glyphora"
 
@@ -53,6 +52,7 @@ def cache_dir():
         return _ensure_private_dir(wanted)
     except OSError as exc:
         reason = exc.strerror or str(exc)
+    import tempfile
     uid = os.getuid() if hasattr(os, "getuid") else 0
     fallback = os.path.join(tempfile.gettempdir(), "%s-cache-%d" % (CACHE_SUBDIR, uid))
     _warn_once("the cache folder %s cannot be used (%s); using %s instead" % (wanted, reason, fallback))
@@ -95,3 +95,16 @@ def find_cedict():
         return env if env and os.path.isfile(env) else None
     candidate = os.path.join(program_dir(), "data", "cedict_ts.u8")
     return candidate if os.path.isfile(candidate) else None
+
+
+JIEBA_DICT = "/usr/lib/python3/dist-packages/jieba/dict.txt"
+
+
+def find_word_counts():
+    """Path of the word frequency list (jieba's dictionary: word, count, part of
+    speech a line), or None. GLYPHORA_WORD_COUNTS names a file; an empty text
+    switches the counts off."""
+    env = os.environ.get("GLYPHORA_WORD_COUNTS")
+    if env is not None:
+        return env if env and os.path.isfile(env) else None
+    return JIEBA_DICT if os.path.isfile(JIEBA_DICT) else None

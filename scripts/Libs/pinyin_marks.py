@@ -1,11 +1,9 @@
 """Numbered pinyin ("zhong1 guo2", CC-CEDICT style) to tone-marked pinyin ("zhōng guó")."""
 
-import re
-
 _MARKS = {
     "a": "āáǎà", "e": "ēéěè", "i": "īíǐì", "o": "ōóǒò", "u": "ūúǔù", "ü": "ǖǘǚǜ",
 }
-_SYLLABLE = re.compile(r"^([a-zü:]+?)([1-5]?)$")
+_BODY = frozenset("abcdefghijklmnopqrstuvwxyzü:")
 
 
 def mark_syllable(syl):
@@ -15,11 +13,8 @@ def mark_syllable(syl):
     last vowel: the standard placement rule.
     """
     low = syl.lower().replace("u:", "ü").replace("v", "ü")
-    m = _SYLLABLE.match(low)
-    if not m:
-        return syl
-    body, tone = m.group(1), m.group(2)
-    if ":" in body:
+    body, tone = (low[:-1], low[-1]) if low[-1:] in ("1", "2", "3", "4", "5") else (low, "")
+    if not body or not _BODY.issuperset(body) or ":" in body:
         return syl
     if not tone or tone == "5":
         return body
@@ -43,3 +38,22 @@ def mark_syllable(syl):
 def numbered_to_marked(text):
     """A space-separated numbered pinyin string to lower-case marked pinyin."""
     return " ".join(mark_syllable(s) for s in text.split())
+
+
+_UNMARK = {m: (v, t + 1) for v, marks in _MARKS.items() for t, m in enumerate(marks)}
+
+
+def marked_to_numbered(syl):
+    """One tone-marked syllable ("zhǎng") to its numbered form ("zhang3"); a
+    syllable without a mark is neutral ("le" -> "le5")."""
+    out = []
+    tone = 5
+    for ch in syl.lower():
+        plain = _UNMARK.get(ch)
+        if plain is None:
+            out.append(ch)
+        else:
+            out.append(plain[0])
+            tone = plain[1]
+    body = "".join(out).replace("ü", "u:")
+    return "%s%d" % (body, tone)

@@ -267,7 +267,7 @@ private slots:
         Trigger("dxBarLargeButton2");
         QVERIFY(SawEmpty);
         QCOMPARE(ToQString(Label().Caption()), QString("中国"));
-        QCOMPARE(FWindow->lvInfo->item(0, 0)->text(), QString("zhōng guó"));
+        QCOMPARE(FWindow->lvInfo->item(0, 0)->text(), QString("zhōngguó")); // one word, read as one
         QCOMPARE(FWindow->lvInfo->item(0, 1)->text(), QString());
 
         QString Kept;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 void WriteText(const QString& Path, const QByteArray& Text) {
@@ -88,6 +89,10 @@ def GetWords(word):
     if word == 'boom':
         raise RuntimeError('dictionary unavailable')
     return answers.get(word, ('', []))[1]
+
+def Suggest(word):
+    calls.append('near:' + word)
+    return {'lvoe': ['love', 'lore & more'], 'nolist': ['tuple']}.get(word, [])
 )PY";
 } // namespace
 
@@ -116,6 +121,14 @@ class TestBrowsePanels : public QObject {
             if (V.Kind() != TScriptValue::TKind::Array) return std::nullopt;
             QStringList L;
             for (const TScriptValue& Item : V.AsArray()) L << Item.ToWideText();
+            return L;
+        };
+        S.Suggest = [this](const QString& W) {
+            QStringList L;
+            const TScriptValue V = FTranslate.CallMethod("Suggest", {W}).ToValue();
+            if (V.Kind() == TScriptValue::TKind::Array)
+                for (const TScriptValue& Item : V.AsArray())
+                    L << Item.ToWideText();
             return L;
         };
         return S;
@@ -314,6 +327,37 @@ private slots:
         QTest::mouseClick(Panel.lbWordInfos->viewport(), Qt::LeftButton, {}, Second.center());
         QCOMPARE(Chosen.size(), 1);
         QCOMPARE(Chosen[0][0].toString(), QString("水"));
+    }
+
+    void NothingFoundOffersNearSpellings_data() {
+        QTest::addColumn<QString>("Word");
+        QTest::addColumn<QStringList>("Links");
+        QTest::newRow("misspelt, empty list") << "lvoe" << QStringList({"love", "lore & more"});
+        QTest::newRow("no list at all") << "nolist" << QStringList({"tuple"});
+        QTest::newRow("nothing near") << "none" << QStringList();
+        QTest::newRow("found something: not asked") << "love" << QStringList();
+    }
+    void NothingFoundOffersNearSpellings() {
+        QFETCH(QString, Word);
+        QFETCH(QStringList, Links);
+        TTranslatePanel Panel;
+        Panel.SetScripts(Scripts());
+        Panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Panel));
+        ResetCalls(FTranslate);
+        Panel.edWord->setText(Word);
+        Panel.DoTranslate();
+        QCOMPARE(Panel.laSuggest->isVisible(), !Links.isEmpty());
+        QCOMPARE(Calls(FTranslate).filter("near:").size(), Panel.lbWordInfos->count() ? 0 : 1);
+        for (const QString& L : Links)
+            QVERIFY2(Panel.laSuggest->text().contains(">" + L.toHtmlEscaped() + "</a>"),
+                     qPrintable(Panel.laSuggest->text()));
+        if (Links.isEmpty()) return;
+        // Following a suggestion translates it; the count and the label follow it.
+        emit Panel.laSuggest->linkActivated(QString::fromUtf8(QUrl::toPercentEncoding(Links[0])));
+        QCOMPARE(Panel.edWord->text(), Links[0]);
+        QVERIFY(Panel.lbWordInfos->count() > 0);
+        QVERIFY(!Panel.laSuggest->isVisible());
     }
 
     void ScriptErrorKeepsWhatWasListed() {

@@ -68,9 +68,10 @@ TEST_F(Cli, VersionAndHelp) {
     EXPECT_EQ(V.Out, "glyphora 3.7.6\n");
     const TRun H = Run({"--help"});
     EXPECT_EQ(H.Status, 0);
-    for (const char* Word : {"render TEXT -o FILE", "render --doc FILE.sym", "translate WORD", "eps-outline",
-                             "eps-3d", "start the designer", "--set PATH=VALUE", "Effect.FontEffect.Shadow.Enabled",
-                             "--list-properties", "--memory-limit"})
+    for (const char* Word :
+         {"render TEXT -o FILE", "render --doc FILE.sym", "translate WORD", "pinyin TEXT [--numbers]",
+          "eps-outline", "eps-3d", "start the designer", "--set PATH=VALUE",
+          "Effect.FontEffect.Shadow.Enabled", "--list-properties", "--memory-limit"})
         EXPECT_NE(H.Out.find(Word), std::string::npos) << Word;
     // Both colour vocabularies with examples, and what the defaults are.
     for (const char* Word : {"red", "#f00", "clRed", "start-up look", "Shadow.Enabled=1", "aqHigh"})
@@ -292,6 +293,116 @@ TEST_F(Cli, TranslatePrintsSymbolPinyinAndMeaningOneALine) {
     EXPECT_EQ(None.Status, 1);
     EXPECT_EQ(None.Out, "");
     EXPECT_EQ(None.Err, "glyphora: no translation found for \"xyzzyplugh\"\n");
+}
+
+// The commands that read the character data the full build makes (the sanitizer build has none).
+class CliDictionary : public Cli {};
+
+TEST_F(CliDictionary, PinyinReadsTextByWordsOnOneLine) {
+    const struct {
+        std::vector<std::string> Args;
+        std::string Out;
+    } Cases[] = {
+        {{"pinyin", "银行行长"}, "yínháng hángzhǎng\n"},
+        {{"pinyin", "福到了"}, "fú dào le\n"},
+        {{"pinyin", "--numbers", "福到了"}, "fu2 dao4 le5\n"},
+        {{"pinyin", "西安"}, "xī'ān\n"},
+        {{"pinyin", "I", "爱", "you"}, "I ài you\n"},
+        {{"pinyin", "中国!"}, "zhōngguó!\n"},
+        // Text without Chinese characters comes back as it was, spaces, controls and all.
+        {{"pinyin", "  hello,\tworld  "}, "  hello,\tworld  \n"},
+        {{"pinyin", "' OR 1=1; -- NEAR AND *"}, "' OR 1=1; -- NEAR AND *\n"},
+        {{"pinyin", ""}, "\n"},
+    };
+    for (const auto& C : Cases) {
+        const TRun R = Run(C.Args);
+        EXPECT_EQ(R.Status, 0) << C.Args.back() << R.Err;
+        EXPECT_EQ(R.Out, C.Out) << C.Args.back();
+        EXPECT_EQ(R.Err, "") << C.Args.back();
+    }
+    std::string Long;
+    for (int I = 0; I < 20000; ++I)
+        Long += "长";
+    for (const std::vector<std::string>& Bad : std::vector<std::vector<std::string>>{
+             {"pinyin"}, {"pinyin", "--tones", "福"}, {"pinyin", "\xff\xfe"}, {"pinyin", Long}}) {
+        const TRun R = Run(Bad);
+        EXPECT_EQ(R.Status, 2) << R.Err;
+        EXPECT_EQ(R.Err.rfind("glyphora: ", 0), 0u) << R.Err;
+    }
+}
+
+TEST_F(CliDictionary, PinyinLoadsTheScriptsModuleOnly) {
+    const fs::path Log = Dir / "ld";
+    const TRun R = Run({"pinyin", "福"}, {{"LD_DEBUG", "libs"}, {"LD_DEBUG_OUTPUT", Log.string()}});
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    std::string Loaded;
+    for (const auto& E : fs::directory_iterator(Dir))
+        if (E.path().filename().string().rfind("ld.", 0) == 0) Loaded += Slurp(E.path());
+    EXPECT_NE(Loaded.find("glyphora-docs"), std::string::npos) << "the loader's record lacks the docs module";
+    for (const char* Lib : {"libQt6Network", "libGLU", "glyphora-designer"})
+        EXPECT_EQ(Loaded.find(Lib), std::string::npos) << "pinyin loads " << Lib;
+}
+
+TEST_F(CliDictionary, HostileWordsGetOneLineNeverATraceback) {
+    std::vector<std::string> Words = {"'",
+                                      "\"",
+                                      "%",
+                                      "_",
+                                      "*",
+                                      ";",
+                                      "NEAR",
+                                      "AND",
+                                      "love' OR '1'='1",
+                                      "lo%ve",
+                                      "l_ve",
+                                      "love*",
+                                      "a\x01b\x7f",
+                                      "\xff\xfeove",
+                                      "\xe7\x88",
+                                      "爱",
+                                      "   love   ",
+                                      "LOVES",
+                                      "\"love\" NEAR dog"};
+    Words.push_back(std::string(100 * 1024, 'a'));
+    for (const std::string& Word : Words) {
+        const TRun R = Run({"translate", "--", Word});
+        const std::string Shown = Word.substr(0, 30);
+        EXPECT_TRUE(R.Status == 0 || R.Status == 1 || R.Status == 2) << Shown;
+        EXPECT_LE(Lines(R.Err), R.Status == 2 ? 2 : 1) << Shown << R.Err.substr(0, 300);
+        EXPECT_LT(R.Err.size(), 400u) << Shown;
+        EXPECT_EQ(R.Err.find("Traceback"), std::string::npos) << Shown << R.Err.substr(0, 300);
+        if (R.Status != 0) {
+            EXPECT_EQ(R.Err.rfind("glyphora: ", 0), 0u) << Shown << R.Err;
+        }
+    }
+    EXPECT_EQ(Run({"translate", "LOVES"}).Out.rfind("爱\t", 0), 0u);
+}
+
+TEST_F(CliDictionary, MisspeltWordNamesTheNearestWordsWithAnswers) {
+    const TRun R = Run({"translate", "hapiness"});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Out, "");
+    EXPECT_EQ(R.Err.rfind("glyphora: no translation found for \"hapiness\"; did you mean \"happiness\"", 0),
+              0u)
+        << R.Err;
+    EXPECT_EQ(Lines(R.Err), 1);
+}
+
+TEST_F(CliDictionary, NewAccountBuildsNothingAndCompilesOnlyTheProgramsScripts) {
+    // The program's own data serves at once; the user's cache receives the program's compiled
+    // scripts and nothing of the standard library, which the system has compiled already.
+    const fs::path Cache = Dir / "cache";
+    const TRun R = Run({"translate", "love"}, {{"XDG_CACHE_HOME", Cache.string()}});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Err, "");
+    EXPECT_FALSE(fs::exists(Cache / "glyphora" / "chardata.sqlite3"));
+    int Compiled = 0;
+    for (const auto& E : fs::recursive_directory_iterator(Cache / "glyphora" / "pycache")) {
+        if (E.path().extension() != ".pyc") continue;
+        ++Compiled;
+        EXPECT_NE(E.path().string().find("/Libs/"), std::string::npos) << E.path();
+    }
+    EXPECT_GT(Compiled, 3);
 }
 
 namespace {

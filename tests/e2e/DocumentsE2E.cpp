@@ -140,6 +140,14 @@ void Drive(TfrmGlyphora& W) {
     Settle();
     Check(ToQString(Label.Caption()) == "爱", "the preview shows 爱");
     Check(W.lvInfo->rowCount() == 1 && W.lvInfo->item(0, 0)->text() == "ài", "the pinyin panel reads ài");
+    // English as people type it: an inflected word finds the word's own answers, common words first.
+    Panel->edWord->selectAll();
+    QTest::keyClicks(Panel->edWord, "Dragons");
+    QTest::keyClick(Panel->edWord, Qt::Key_Return);
+    Settle();
+    Check(Panel->lbWordInfos->count() > 3 && Panel->lbWordInfos->item(0)->text() == "龙",
+          "\"Dragons\" lists 龙 first: " +
+              (Panel->lbWordInfos->count() ? Panel->lbWordInfos->item(0)->text() : ""));
     Shot(W, "02-translate");
     Unpin(W.dpDictionary);
 
@@ -258,6 +266,12 @@ void Drive(TfrmGlyphora& W) {
     Shot(W, "07-vendor-tree");
     Unpin(W.dxDockPanel2);
     W.dxCInfo->SetAutoHide(false);
+    // The reading goes by words: 行 and 长 take each word's own reading.
+    W.ChangeMainText(u"银行行长");
+    W.set_pinyin();
+    Settle();
+    Check(W.lvInfo->rowCount() == 1 && W.lvInfo->item(0, 0)->text() == "yínháng hángzhǎng",
+          "the pinyin panel reads 银行行长 by words: " + W.lvInfo->item(0, 0)->text());
     Shot(W, "08-pronunciation");
     W.dxCInfo->SetAutoHide(true);
 

@@ -2,6 +2,7 @@
 #include "tests/scripting/ScriptHostFixture.h"
 
 #include <QString>
+#include <cstdlib>
 
 namespace {
 
@@ -401,8 +402,19 @@ TEST_F(ScriptHostTest, SecondHostIsRefused) {
 }
 
 TEST_F(ScriptHostTest, CompiledModulesGoToTheUserCacheNotTheProgramFolder) {
-    const std::string Prefix = Host().EvalText("str(__import__('sys').pycache_prefix)");
-    EXPECT_TRUE(Prefix.size() > 17 && Prefix.compare(Prefix.size() - 17, 17, "/glyphora/pycache") == 0) << Prefix;
     Host().Import("hostprobe");
+    const std::string Cached = Host().EvalText("__import__('sys').modules['hostprobe'].__cached__");
+    std::string Cache;
+    if (const char* Xdg = std::getenv("XDG_CACHE_HOME"); Xdg && Xdg[0] == '/')
+        Cache = Xdg;
+    else
+        Cache = std::string(std::getenv("HOME")) + "/.cache";
+    const std::string Prefix = Cache + "/glyphora/pycache/";
+    EXPECT_EQ(Cached.compare(0, Prefix.size(), Prefix), 0) << Cached;
+    EXPECT_TRUE(std::filesystem::exists(Cached)) << Cached;
     EXPECT_FALSE(std::filesystem::exists(TScriptHostEnvironment::Folder() / "Libs" / "__pycache__"));
+    // The standard library keeps the system's compiled files: nothing of it is compiled again.
+    const std::string Stdlib = Host().EvalText("__import__('json').__cached__");
+    EXPECT_EQ(Stdlib.find(Prefix), std::string::npos) << Stdlib;
+    EXPECT_EQ(Host().EvalText("str(__import__('sys').pycache_prefix)"), "None");
 }

@@ -250,6 +250,75 @@ class ProgramCopyTest(CacheValidityTest):
     test_changed_source_file_makes_cache_stale = None
 
 
+class BuildDigestTest(ProgramCopyTest):
+    """A program copy with the digest its build wrote is proven by that record:
+    unchanged, without reading the file at all; with a new modification time
+    (a copied install), by its digest once, and then by the stamp; with other
+    content, never."""
+
+    def setUp(self):
+        super().setUp()
+        old = time.time() - 3600
+        os.utime(self.db, (old, old))
+        unihan_data.write_digest(self.db)
+
+    def open_watched(self):
+        """(built, used, quick checks, full digests) of one open."""
+        checks, digests = [], []
+        real_connect, real_digest = sqlite3.connect, unihan_data._file_sha256
+
+        class Watched:
+            def __init__(self, conn):
+                self.conn = conn
+
+            def execute(self, sql, *args):
+                if "quick_check" in sql or "integrity_check" in sql:
+                    checks.append(sql)
+                return self.conn.execute(sql, *args)
+
+            def __getattr__(self, name):
+                return getattr(self.conn, name)
+
+        def digest(path):
+            digests.append(path)
+            return real_digest(path)
+
+        unihan_data.sqlite3.connect = lambda *a, **k: Watched(real_connect(*a, **k))
+        unihan_data._file_sha256 = digest
+        try:
+            built, _count, used = self.open()
+        finally:
+            unihan_data.sqlite3.connect = real_connect
+            unihan_data._file_sha256 = real_digest
+        return built, os.path.realpath(used), len(checks), len(digests)
+
+    def test_unchanged_copy_is_not_read_through(self):
+        self.assertEqual(self.open_watched(), ([], os.path.realpath(self.db), 0, 0))
+        self.assertEqual(os.listdir(self.cache), [], "nothing is written for the user")
+
+    def test_copied_install_is_proven_once_by_its_digest(self):
+        later = time.time() - 600
+        os.utime(self.db, (later, later))
+        self.assertEqual(self.open_watched(), ([], os.path.realpath(self.db), 0, 1))
+        self.assertEqual(self.open_watched(), ([], os.path.realpath(self.db), 0, 0))
+
+    def test_changed_content_is_refused(self):
+        for how in ("scribbled pages", "garbage"):
+            with self.subTest(how=how):
+                self.setUp()
+                os.chmod(self.db, 0o644)
+                self.damage(how)
+                later = time.time() - 600
+                os.utime(self.db, (later, later))
+                built, used, _checks, _digests = self.open_watched()
+                self.assertEqual(built[-1:], [100], "a copy unlike its digest is used")
+                self.assertEqual(os.path.dirname(used), os.path.realpath(self.cache))
+
+    # Copies without a digest: ProgramCopyTest.
+    test_checked_copy_is_not_checked_again_until_it_changes = None
+    test_bad_cache_is_rebuilt = None
+
+
 class BuildTimeFigures(unittest.TestCase):
     def test_print_build_and_open_times(self):
         import tempfile
