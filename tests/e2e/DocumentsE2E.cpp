@@ -3,6 +3,7 @@
 // preview returns to the saved look; "glyphora render --doc" of the saved file must give the pixels
 // of the window's own Save As Png. Screenshots of each step are kept (the manual shows them).
 // Usage: e2e_documents OUTPUT_DIR GLYPHORA_EXE
+#include "../app/DesignProbe.h"
 #include "app/AboutForm.h"
 #include "app/Designer.h"
 #include "app/DockPanels.h"
@@ -59,24 +60,11 @@ void Shot(QWidget& Widget, const QString& Name) {
 }
 
 QStringList Look(const TAALabel& Label) {
-    QStringList Result;
-    for (const TPropInfo& Info : LabelProperties()) {
-        const TPropValue V = GetLabelProperty(Label, Info.Path);
-        QString Text;
-        if (const auto* I = std::get_if<std::int64_t>(&V)) Text = QString::number(*I);
-        else if (const auto* B = std::get_if<bool>(&V)) Text = *B ? "1" : "0";
-        else if (const auto* S = std::get_if<std::string>(&V)) Text = QString::fromStdString(*S);
-        else if (const auto* L = std::get_if<std::vector<std::string>>(&V))
-            for (const std::string& Item : *L) Text += QString::fromStdString(Item) + ",";
-        Result << QString::fromStdString(Info.Path) + "=" + Text;
-    }
-    return Result;
+    return DesignSnapshot(Label);
 }
 
 QString Value(const TAALabel& Label, const char* Path) {
-    for (const QString& Entry : Look(Label))
-        if (Entry.startsWith(QString(Path) + "=")) return Entry.mid(int(qstrlen(Path)) + 1);
-    return {};
+    return DesignValue(Label, Path);
 }
 
 // Docks an auto-hidden panel so that it stays in view (as a user pins it).
