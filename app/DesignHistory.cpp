@@ -112,16 +112,11 @@ void TDesignHistory::Restore(const TDesignState& State) {
     const bool CaptionChanged = FLabel.Caption() != State.Caption();
     try {
         State.ApplyTo(FLabel);
-        FCommitted = State;
+        if (OnRestored) OnRestored(CaptionChanged);
     } catch (const std::exception& E) {
-        FCommitted = TDesignState::Capture(FLabel);
-        FRestoring = false;
         if (OnError) OnError(QString::fromUtf8(E.what()));
-        return;
     }
-    FPending = false;
-    if (OnRestored) OnRestored(CaptionChanged);
-    // What the controls wrote back while showing the restored values is no new step.
+    // What the label shows now (and what the controls wrote back while showing it) is no new step.
     FCommitted = TDesignState::Capture(FLabel);
     FPending = false;
     FRestoring = false;

@@ -107,9 +107,12 @@ TDocumentCommands::TDocumentCommands(TfrmGlyphora& Window, TDataModule1& DataMod
 
 TDocumentCommands::~TDocumentCommands() = default;
 
+QString TDocumentCommands::DocumentName() const {
+    return FDocumentPath.isEmpty() ? QString("Untitled") : QFileInfo(FDocumentPath).fileName();
+}
+
 void TDocumentCommands::UpdateTitle() {
-    const QString Name = FDocumentPath.isEmpty() ? QString("Untitled") : QFileInfo(FDocumentPath).fileName();
-    FWindow.setWindowTitle(Name + QString::fromUtf8("[*] \u2014 ") + AppName);
+    FWindow.setWindowTitle(DocumentName() + QString::fromUtf8("[*] \u2014 ") + AppName);
     TDesignHistory* History = FWindow.History();
     FWindow.setWindowModified(History && History->Started() && History->IsModified());
 }
@@ -117,8 +120,7 @@ void TDocumentCommands::UpdateTitle() {
 bool TDocumentCommands::MaybeSaveChanges() {
     TDesignHistory* History = FWindow.History();
     if (!History || !History->Started() || !History->IsModified()) return true;
-    const QString Name = FDocumentPath.isEmpty() ? QString("Untitled") : QFileInfo(FDocumentPath).fileName();
-    const int Answer = AskSaveChanges ? AskSaveChanges(QString("Save changes to %1?").arg(Name))
+    const int Answer = AskSaveChanges ? AskSaveChanges(QString("Save changes to %1?").arg(DocumentName()))
                                       : int(QMessageBox::Discard);
     if (Answer == QMessageBox::Discard) return true;
     if (Answer != QMessageBox::Save) return false;

@@ -43,6 +43,8 @@ public:
     // "name.sym — Glyphora" or "Untitled — Glyphora", with the modified mark while the design
     // differs from the saved one.
     void UpdateTitle();
+    // "name.sym", or "Untitled" before the design was first saved or opened.
+    QString DocumentName() const;
 
     // Before the design is replaced or the window closes: when it has changes, asks "Save changes to
     // name.sym?" (Save / Discard / Cancel). True to go on (saved or discarded); false on Cancel or

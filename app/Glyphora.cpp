@@ -161,6 +161,7 @@ void TfrmGlyphora::CreatePreview() {
     FHistory = new TDesignHistory(*AALabel1, this);
     FHistory->OnRestored = [this](bool CaptionChanged) { ShowRestoredDesign(CaptionChanged); };
     FHistory->OnError = [this](const QString& Message) { ReportError(Message); };
+    if (qApp) connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmGlyphora::CommitData);
 }
 
 void TfrmGlyphora::CreateMenus() {

@@ -28,6 +28,7 @@ class TAALabel;
 class TAutoHideHost;
 class TDataModule1;
 class TDesignHistory;
+class QSessionManager;
 class TDictTreeModel;
 class TDictTreeView;
 class TDockPanel;
@@ -127,6 +128,10 @@ public:
     // when no style has that font); the texture page shows the preview's texture picture.
     void ShowDesignChoices();
     bool DialogsEnabled() const { return FOptions.Dialogs; }
+    // The combo selects the gallery's style without raising its change event.
+    void ComboFollowsGallery();
+    // The desktop session ends: the question before changes are lost, or a recovery copy.
+    void CommitData(QSessionManager& Manager);
 
     // Shows an error the way the running program reports one (message box, or stderr without dialogs).
     void ReportError(const QString& Message);

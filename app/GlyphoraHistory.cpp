@@ -10,32 +10,24 @@
 #include "render/AACtrls/AALabel.h"
 #include "render/AACtrls/LabelProperties.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSessionManager>
-#include <limits>
 
 void TfrmGlyphora::StartHistory() {
     FHistory->Start();
     if (FDocuments) FDocuments->UpdateTitle();
+}
+
+void TfrmGlyphora::CommitData(QSessionManager& Manager) {
     // Logging out asks like closing the window; without a chance to ask, the recovery copy keeps
     // the changes for the next start.
-    static bool Connected = false;
-    if (!Connected && qApp) {
-        Connected = true;
-        QPointer<TfrmGlyphora> Self(this);
-        connect(qApp, &QGuiApplication::commitDataRequest, this, [Self](QSessionManager& Manager) {
-            if (!Self || !Self->FDocuments) return;
-            if (!Self->FHistory->IsModified()) return;
-            if (Manager.allowsInteraction()) {
-                const bool GoOn = Self->FDocuments->MaybeSaveChanges();
-                Manager.release();
-                if (!GoOn) Manager.cancel();
-            } else {
-                Self->FDocuments->WriteRecovery();
-            }
-        });
+    if (!FDocuments || !FHistory->IsModified()) return;
+    if (Manager.allowsInteraction()) {
+        const bool GoOn = FDocuments->MaybeSaveChanges();
+        Manager.release();
+        if (!GoOn) Manager.cancel();
+    } else {
+        FDocuments->WriteRecovery();
     }
 }
 
@@ -45,12 +37,7 @@ void TfrmGlyphora::ShowDesignChoices() {
     const std::int64_t Index = FHost->Call(sfGetFontIndex).ToInteger();
     TStyleGallery& Gallery = *SettingsPanel->ievPreviewBox;
     if (Index >= 0 && Index < Gallery.ImageCount()) Gallery.SetSelectedIndex(int(Index));
-    TStyleCombo& Combo = *EffectBars->dxbStyle;
-    if (Gallery.SelectedIndex() >= 0 && Gallery.SelectedIndex() < Combo.count() &&
-        Combo.currentIndex() != Gallery.SelectedIndex()) {
-        const QSignalBlocker Quiet(Combo);
-        Combo.setCurrentIndex(Gallery.SelectedIndex());
-    }
+    ComboFollowsGallery();
     const TPicture& Texture = GetLabelPicture(*AALabel1, "Effect.FontEffect.Texture.Picture");
     SettingsPanel->imTexturePreview->ShowGraphic(Texture.Empty() ? nullptr : Texture.Graphic());
 }

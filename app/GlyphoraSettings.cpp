@@ -127,12 +127,7 @@ void TfrmGlyphora::UpdateFromPanel() {
     SetWordInfosFont(*this, edFontName->text());
     TUpdatingScope Guard(FUpdating);
     FHost->Call(sfUpdateControl);
-    // The combo shows the gallery's style: both are one choice.
-    TStyleCombo& Combo = *EffectBars->dxbStyle;
-    if (Gallery.SelectedIndex() < Combo.count() && Combo.currentIndex() != Gallery.SelectedIndex()) {
-        const QSignalBlocker Quiet(Combo);
-        Combo.setCurrentIndex(Gallery.SelectedIndex());
-    }
+    ComboFollowsGallery();
     LabelReposition();
 }
 
@@ -153,12 +148,7 @@ void TfrmGlyphora::RefreshFromScripts() {
         const std::int64_t Index = FHost->Call(sfGetFontIndex).ToInteger();
         if (Index >= 0 && Index <= std::numeric_limits<int>::max())
             SettingsPanel->ievPreviewBox->SetSelectedIndex(int(Index));
-        TStyleCombo& Combo = *EffectBars->dxbStyle;
-        const int Selected = SettingsPanel->ievPreviewBox->SelectedIndex();
-        if (Selected >= 0 && Selected < Combo.count() && Combo.currentIndex() != Selected) {
-            const QSignalBlocker Quiet(Combo);
-            Combo.setCurrentIndex(Selected);
-        }
+        ComboFollowsGallery();
     }
     // Each group switch enables or disables its group and runs an update: three updates.
     for (QCheckBox* Switch : {SettingsPanel->cbShadow, SettingsPanel->cbGradual, SettingsPanel->cbTexture})
@@ -229,6 +219,16 @@ void TfrmGlyphora::dxbStyleChange() {
     AALabel1->SetFont(Font);
     if (Combo.currentIndex() >= 0) Combo.setItemText(Combo.currentIndex(), Gallery.ImageText(Combo.currentIndex()));
     LabelReposition();
+}
+
+void TfrmGlyphora::ComboFollowsGallery() {
+    // Gallery and combo are one choice; moving the combo from here is no choice of the user's.
+    TStyleCombo& Combo = *EffectBars->dxbStyle;
+    const int Selected = SettingsPanel->ievPreviewBox->SelectedIndex();
+    if (Selected >= 0 && Selected < Combo.count() && Combo.currentIndex() != Selected) {
+        const QSignalBlocker Quiet(Combo);
+        Combo.setCurrentIndex(Selected);
+    }
 }
 
 void TfrmGlyphora::dxbStyleCloseUp() {

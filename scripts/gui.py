@@ -150,12 +150,8 @@ def _show_label_in_controls():
 def ApplyDefaultEffect():
     label = _label()
     if label is not None and _default_effect:
-        apply_design = getattr(label, "ApplyDesign", None)
-        if apply_design is not None:
-            # The effect saved at start-up had no pictures: they go with the rest, in one change.
-            apply_design(None, dict(_default_effect), dict((p, None) for p in symdoc.PICTURE_PATHS))
-        else:
-            labelstate.apply_state(label, _default_effect)
+        # The effect saved at start-up had no pictures: they go with the rest, in one change.
+        label.ApplyDesign(None, dict(_default_effect), dict((p, None) for p in symdoc.PICTURE_PATHS))
         _show_label_in_controls()
 
 

@@ -338,38 +338,13 @@ def _read_regular(path, limit):
             os.close(fd)
 
 
-def _apply_python(label, caption, state, pictures):
-    """The whole design on a label that cannot take it in one go (a stand-in of
-    the host): written value by value, put back as it was on a failure."""
-    before = labelstate.read_state(label, list(state))
-    try:
-        before_caption = labelstate.get_path(label, "Caption")
-    except Exception:
-        before_caption = None
-    try:
-        labelstate.apply_state(label, state)
-        labelstate.set_if_changed(label, "Caption", caption)
-    except Exception:
-        try:
-            labelstate.apply_state(label, before)
-            if before_caption is not None:
-                labelstate.set_if_changed(label, "Caption", before_caption)
-        except Exception:
-            pass
-        raise
-
-
 def show(label, caption, state, pictures):
     """Lay CAPTION, STATE and PICTURES over the start-up look on LABEL as one change."""
     full = base_state()
     full.update(state)
     for path in PICTURE_PATHS:
         pictures.setdefault(path, None)
-    apply_design = getattr(label, "ApplyDesign", None)
-    if apply_design is not None:
-        apply_design(caption, full, pictures)
-    else:
-        _apply_python(label, caption, full, pictures)
+    label.ApplyDesign(caption, full, pictures)
 
 
 def load(path, label):
