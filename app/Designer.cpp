@@ -6,6 +6,7 @@
 #include "app/AppLog.h"
 #include "app/DataModule.h"
 #include "app/Glyphora.h"
+#include "app/Icons.h"
 #include "app/ExportCommands.h"
 #include "app/HiddenForms.h"
 #include "browse/DictTree.h"
@@ -15,6 +16,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -94,11 +96,20 @@ int RunDesigner(int argc, char** argv) {
     Clock.start();
     TApplication App(argc, argv);
     QApplication::setApplicationName("Glyphora");
+    // The desktop entry that launched us: taskbars and Wayland compositors find the icon and name there.
+    QGuiApplication::setDesktopFileName(DesktopFileName);
     const bool Dialogs = DialogsWanted();
     App.Dialogs = Dialogs;
 
+    // What is left after the toolkit took its options are documents to open. A running designer has
+    // another current folder, so they travel as absolute names.
+    QStringList Arguments = QApplication::arguments();
+    for (int I = 1; I < Arguments.size(); ++I)
+        if (!Arguments[I].isEmpty()) Arguments[I] = QFileInfo(Arguments[I]).absoluteFilePath();
+    const QStringList Documents = Arguments.mid(1);
+
     TDataModule1 DataModule1;
-    if (!DataModule1.ActivateInstance(QApplication::arguments())) return 0;
+    if (!DataModule1.ActivateInstance(Arguments)) return 0;
     DataModule1.ApplySkin();
 
     TDesignerOptions Options;
@@ -118,12 +129,11 @@ int RunDesigner(int argc, char** argv) {
         Fail(QString::fromUtf8(E.what()), Dialogs);
         return 1;
     }
-    QObject::connect(&DataModule1, &TDataModule1::InstanceActivated, frmGlyphora.get(), [&frmGlyphora] {
-        frmGlyphora->setWindowState(frmGlyphora->windowState() & ~Qt::WindowMinimized);
-        frmGlyphora->show();
-        frmGlyphora->raise();
-        frmGlyphora->activateWindow();
-    });
+    QObject::connect(&DataModule1, &TDataModule1::InstanceActivated, frmGlyphora.get(),
+                     [&frmGlyphora](const QStringList& Handed) {
+                         // The window comes to the front, with the documents the other start named.
+                         frmGlyphora->Documents()->OpenFromOutside(Handed.mid(1));
+                     });
 
     QCoreApplication::processEvents();
     auto frmEpsPrint = std::make_unique<TfrmEpsPrint>();
@@ -149,6 +159,8 @@ int RunDesigner(int argc, char** argv) {
             QTimer::singleShot(ExitDelay, frmGlyphora.get(), [&] { frmGlyphora->close(); });
     };
 
+    // Documents from the command line open before the window shows, so the first picture is theirs.
+    if (!Documents.isEmpty()) frmGlyphora->Documents()->OpenFromOutside(Documents);
     frmGlyphora->show();
     // A design a crashed run left behind is offered once the window is up (a scripted run, without
     // dialogs, leaves it for a start that can ask).

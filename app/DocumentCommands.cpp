@@ -201,6 +201,34 @@ bool TDocumentCommands::OpenSymFile(const QString& Path) {
     return Loaded;
 }
 
+int TDocumentCommands::OpenFromOutside(const QStringList& Paths, const QString& Folder) {
+    // (At start-up the window is not shown yet: the documents open first, so its first picture is theirs.)
+    if (FWindow.isVisible()) {
+        FWindow.setWindowState((FWindow.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        FWindow.raise();
+        FWindow.activateWindow();
+    }
+    int Opened = 0;
+    for (const QString& Name : Paths) {
+        if (Name.isEmpty()) continue;
+        const QFileInfo File(Folder.isEmpty() ? QDir::current() : QDir(Folder), Name);
+        // Nothing to lose for a file that is not there: no question about the current design first.
+        if (!File.exists()) {
+            FWindow.ReportError(tr("Cannot open \"%1\": the file does not exist. The design was left as it was.")
+                                    .arg(File.filePath()));
+            continue;
+        }
+        if (!MaybeSaveChanges()) break;
+        try {
+            if (OpenSymFile(File.absoluteFilePath())) ++Opened;
+        } catch (const std::exception& E) {
+            FWindow.ReportError(QString::fromUtf8(E.what()));
+        }
+    }
+    if (Opened > 0) qCInfo(lcApp) << "opened from outside:" << FWindow.windowTitle();
+    return Opened;
+}
+
 void TDocumentCommands::dxBarSaveSymFileClick() {
     const QString Path = ChooseSaveFile ? ChooseSaveFile() : QString();
     if (Path.isEmpty()) return;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,13 @@ public:
     // EScriptError for a script error.
     bool OpenSymFile(const QString& Path);
     void SaveSymFile(const QString& Path);
+
+    // Documents named from outside the window (the command line, a second start of the program):
+    // a shown window comes to the front, un-minimised and focused, and each file opens as File > Open
+    // opens it, after the question about unsaved changes. A file that cannot be opened is named in
+    // one message and the design stays as it was; the rest still open (the last one shows).
+    // Relative names are taken from Folder. Returns how many opened.
+    int OpenFromOutside(const QStringList& Paths, const QString& Folder = QString());
 
     // The title of the current document ("" until a document is opened or saved, and after New).
     const std::string& DocumentTitle() const { return FDocumentTitle; }

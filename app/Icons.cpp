@@ -1,6 +1,7 @@
 // The command icons.
 #include "app/Icons.h"
 
+#include <QApplication>
 #include <QFile>
 
 void InitAppIcons() {
@@ -11,6 +12,16 @@ void InitAppIcons() {
     QStringList Paths = QIcon::themeSearchPaths();
     if (!Paths.contains(":/icons")) Paths.prepend(":/icons");
     QIcon::setThemeSearchPaths(Paths);
+    if (qApp && QApplication::windowIcon().isNull()) QApplication::setWindowIcon(ApplicationIcon());
+}
+
+const char* const DesktopFileName = "org.glyphora.Glyphora";
+
+QIcon ApplicationIcon() {
+    QIcon Icon;
+    for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256})
+        Icon.addFile(QString(":/desktop/%1-%2.png").arg(DesktopFileName).arg(Size), QSize(Size, Size));
+    return Icon;
 }
 
 QIcon AppIcon(const QString& Name) {

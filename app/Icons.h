@@ -6,5 +6,10 @@
 #include <QString>
 
 QIcon AppIcon(const QString& Name);
-// Makes the shipped set the theme's fallback; run once after the application object exists.
+// Makes the shipped set the theme's fallback and gives every window the program's own icon; run once
+// after the application object exists.
 void InitAppIcons();
+// The program's icon (the same picture as the installed desktop icon), in every size it ships in.
+QIcon ApplicationIcon();
+// The name of the installed desktop entry (org.glyphora.Glyphora.desktop without ".desktop").
+extern const char* const DesktopFileName;

@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/CliSupport.h"
+#include "cli/DocumentArgument.h"
 #include "platform/ImageLimits.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr const char* UsageLine =
-    "usage: glyphora [render TEXT -o FILE [options] | render --doc FILE.sym -o FILE | translate WORD |"
+    "usage: glyphora [FILE.sym ... | render TEXT -o FILE [options] | render --doc FILE.sym -o FILE | translate WORD |"
     " pinyin TEXT [--numbers] | --help |"
     " --version]";
 
@@ -27,7 +28,7 @@ void PrintHelp(std::span<const TCommand> Commands) {
     std::printf("glyphora %s - symbol art designer\n\n", GLYPHORA_VERSION);
     std::printf(
         "usage:\n"
-        "  glyphora                                 start the designer\n"
+        "  glyphora [FILE.sym ...]                  start the designer (with those documents)\n"
         "  glyphora render TEXT -o FILE [options]   render TEXT with its effects into FILE\n"
         "                                           FILE.bmp: the label's picture as a 24-bit BMP\n"
         "                                           FILE.png: the picture with pure white transparent\n"
@@ -113,6 +114,8 @@ std::optional<int> RunCommandLine(int argc, char** argv, std::span<const TComman
         if (Command == "eps-outline") return Failure(Command + " is not available yet in this build");
         // Single-dash arguments belong to the toolkit (-platform, -style ...) and go to the designer.
         if (Command.rfind("--", 0) == 0) return UsageError("unknown option '" + Command + "'");
+        // A document (glyphora design.sym) is the designer's to open.
+        if (IsDocumentArgument(Command)) return std::nullopt;
         if (Command[0] != '-') return UsageError("unknown command '" + Command + "'");
         return std::nullopt;
     } catch (const EUsage& E) {

@@ -2,7 +2,9 @@
 // the command line, loads it from the program folder and runs it, so that a render job never loads
 // the interpreter, the GL libraries or the designer's widgets and network module. The designer's
 // module carries every command and stands in for a module that this build lacks.
+#include "cli/DocumentArgument.h"
 #include "cli/ModuleEntry.h"
+#include "platform/ProgramFolders.h"
 
 #include <cstdio>
 #include <cstring>
@@ -47,19 +49,12 @@ std::string_view ModuleFor(int argc, char** argv) {
         }
     for (const TRoute& R : Routes)
         if (Command == R.Command) return R.Module;
+    // "glyphora design.sym": the designer opens it (or hands it to the one that runs).
+    if (IsDocumentArgument(Command)) return "designer";
     // Toolkit options (-platform ...) start the designer; anything else is a usage error, which
     // the render module reports by the common rules.
     if (Command.size() > 1 && Command[0] == '-' && Command[1] != '-') return "designer";
     return "render";
-}
-
-std::string ProgramFolder() {
-    char Path[4096];
-    const ssize_t N = ::readlink("/proc/self/exe", Path, sizeof Path - 1);
-    if (N <= 0) return ".";
-    const std::string Exe(Path, std::size_t(N));
-    const auto Slash = Exe.find_last_of('/');
-    return Slash == std::string::npos ? "." : Exe.substr(0, Slash);
 }
 
 } // namespace
@@ -70,7 +65,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string_view Module = ModuleFor(argc, argv);
-    const std::string Folder = ProgramFolder() + "/modules/";
+    // modules/ beside the program in the build folder, lib/glyphora/modules in an installed tree.
+    const std::string Folder = ProgramModuleFolder() + "/";
     std::string File = Folder + "glyphora-" + std::string(Module) + ".so";
     if (::access(File.c_str(), R_OK) != 0) File = Folder + "glyphora-designer.so";
     // Global, because the interpreter's extension modules expect its symbols there.
@@ -85,7 +81,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int Status = Entry(argc, argv);
-    if (Module == "designer" && (argc < 2 || argv[1][0] == '-')) return Status;
+    if (Module == "designer" && (argc < 2 || argv[1][0] == '-' || IsDocumentArgument(argv[1]))) return Status;
     // A command has written its output (whole, flushed and renamed) or failed with its message:
     // what is left is freeing memory and unloading libraries, which the system does at exit anyway.
     std::fflush(nullptr);

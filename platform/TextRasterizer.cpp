@@ -17,6 +17,7 @@
 // exactly the rows the whole raster would have. Glyphs wider than a span can address are cut into
 // fixed columns of their own frame.
 #include "platform/TextRasterizer.h"
+#include "platform/ProgramFolders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,15 +84,6 @@ const char* LangOf(std::uint8_t Charset) {
     default:
         return nullptr;
     }
-}
-
-std::string ExeFolder() {
-    std::vector<char> Buf(4096);
-    const ssize_t N = ::readlink("/proc/self/exe", Buf.data(), Buf.size() - 1);
-    if (N <= 0) return {};
-    std::string Path(Buf.data(), std::size_t(N));
-    const auto Slash = Path.find_last_of('/');
-    return Slash == std::string::npos ? std::string() : Path.substr(0, Slash);
 }
 
 bool FileExists(const std::string& Path) {
@@ -268,7 +260,7 @@ struct TTextRasterizer::TImpl {
         if (FT_Init_FreeType(&Lib)) throw EGlyphora("The font engine cannot be started");
         Config = FcInitLoadConfigAndFonts();
         if (!Config) throw EGlyphora("The font configuration cannot be loaded");
-        std::string Aliases = ExeFolder() + "/glyphora-fonts.conf";
+        std::string Aliases = ProgramDataFolder() + "/glyphora-fonts.conf";
         if (!FileExists(Aliases)) Aliases = GLYPHORA_FONTS_CONF_SOURCE;
         if (FileExists(Aliases))
             FcConfigParseAndLoad(Config, reinterpret_cast<const FcChar8*>(Aliases.c_str()), FcFalse);

@@ -3,6 +3,8 @@
 // only. It hides the scripts from a casual look and nothing more.
 #include "scripting/ScriptLoader.h"
 
+#include "platform/ProgramFolders.h"
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -81,9 +83,22 @@ void WriteFileReplacing(const std::filesystem::path& Target, const std::string& 
 } // namespace
 
 std::string ScrambleText(std::string_view Text, std::string_view Key, const TScriptSettings& Settings) {
+    return ScrambleTextSeeded(Text, Key, RandomSeedByte(), Settings);
+}
+
+unsigned ContentSeed(std::string_view Text) {
+    // FNV-1a, folded to one byte.
+    std::uint32_t Hash = 2166136261u;
+    for (const char C : Text)
+        Hash = (Hash ^ static_cast<unsigned char>(C)) * 16777619u;
+    return (Hash ^ (Hash >> 8) ^ (Hash >> 16) ^ (Hash >> 24)) & 0xFF;
+}
+
+std::string ScrambleTextSeeded(std::string_view Text, std::string_view Key, unsigned Seed,
+                               const TScriptSettings& Settings) {
     const std::size_t N = Key.size();
     const std::string_view UsedKey = EffectiveKey(Key, Settings);
-    const unsigned Seed = RandomSeedByte();
+    Seed &= 0xFF;
     std::string Out;
     Out.reserve(2 + 2 * Text.size());
     AppendHex(Out, Seed);
@@ -142,9 +157,11 @@ std::string ReadScriptLines(const std::filesystem::path& FileName) {
 }
 
 void ScrambleFile(const std::filesystem::path& Source, const std::filesystem::path& Target,
-                  const TScriptSettings& Settings) {
+                  const TScriptSettings& Settings, std::optional<unsigned> Seed) {
     const std::string Text = ReadScriptLines(Source);
-    WriteFileReplacing(Target, ScrambleText(Text, Settings.ScriptKey, Settings) + "\r\n");
+    const std::string Hex = Seed ? ScrambleTextSeeded(Text, Settings.ScriptKey, *Seed, Settings)
+                                 : ScrambleText(Text, Settings.ScriptKey, Settings);
+    WriteFileReplacing(Target, Hex + "\r\n");
 }
 
 std::string LoadScript(const std::string& Name, const std::filesystem::path& Folder,
@@ -175,8 +192,6 @@ std::string LoadScript(const std::string& Name, const std::filesystem::path& Fol
 }
 
 std::filesystem::path ProgramFolder() {
-    std::error_code Error;
-    const std::filesystem::path Exe = std::filesystem::read_symlink("/proc/self/exe", Error);
-    if (Error || Exe.empty()) throw EScriptFileError("Cannot find the program's folder (/proc/self/exe)");
-    return Exe.parent_path();
+    // The folder with the scripts: the program's own (build folder) or share/glyphora (installed).
+    return std::filesystem::path(ProgramDataFolder());
 }

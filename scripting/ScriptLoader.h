@@ -5,6 +5,7 @@
 #include "platform/Types.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,13 @@ struct TScriptSettings {
 std::string ScrambleText(std::string_view Text, std::string_view Key,
                          const TScriptSettings& Settings = TScriptSettings());
 
+// ScrambleText with a given seed byte (0 to 255).
+std::string ScrambleTextSeeded(std::string_view Text, std::string_view Key, unsigned Seed,
+                               const TScriptSettings& Settings = TScriptSettings());
+// A seed byte that depends on Text alone: the build scrambles with it, so that two builds of one tree
+// give byte-identical script files.
+unsigned ContentSeed(std::string_view Text);
+
 // Reverses ScrambleText; hex digits in either case. Throws EScriptFileError when a pair that is read
 // is not hexadecimal or when the text is too short to hold the seed.
 std::string UnscrambleText(std::string_view Hex, std::string_view Key,
@@ -35,8 +43,10 @@ std::string ReadScriptLines(const std::filesystem::path& FileName);
 
 // Scrambles the text file Source with Settings.ScriptKey into Target (hex line + CR LF). Target is
 // written under a temporary name beside it and renamed, so a failure never leaves half a file.
+// With Seed, that seed byte; without, a random one.
 void ScrambleFile(const std::filesystem::path& Source, const std::filesystem::path& Target,
-                  const TScriptSettings& Settings = TScriptSettings());
+                  const TScriptSettings& Settings = TScriptSettings(),
+                  std::optional<unsigned> Seed = std::nullopt);
 
 // The plain text of script Name ("gui", "crypto") from Folder (the program's folder, never the
 // current directory). With Name.py present it is scrambled into Name.co first; when Name.co cannot be
@@ -45,5 +55,6 @@ void ScrambleFile(const std::filesystem::path& Source, const std::filesystem::pa
 std::string LoadScript(const std::string& Name, const std::filesystem::path& Folder,
                        const TScriptSettings& Settings = TScriptSettings());
 
-// The folder of the running program file (/proc/self/exe), without a trailing separator.
+// The folder of the scripts, found from the running program file (/proc/self/exe): the program's
+// own folder in the build, share/glyphora in an installed tree. No trailing separator.
 std::filesystem::path ProgramFolder();

@@ -209,7 +209,8 @@ def build(conn, entries, counts, char_counts, common, fallback=()):
     vocab = set()
     for term in terms:
         vocab.update(term[2].split())
-    lemmas = {s: english_lemma.lemma(s, vocab.__contains__) for s in vocab}
+    # Rows go in in a fixed order (not the sets' hash order), so that two builds give the same file.
+    lemmas = {s: english_lemma.lemma(s, vocab.__contains__) for s in sorted(vocab)}
     rows = []
     tokens = []
     uses = {}
@@ -219,7 +220,7 @@ def build(conn, entries, counts, char_counts, common, fallback=()):
         rows.append((gid, word, pos, term, " ".join(base), len(word), use, static, com, src))
         # Ranked within the token, so that a lookup reads a common word's best
         # glosses first and stops.
-        for tok in set(base):
+        for tok in sorted(set(base)):
             tokens.append((tok, src * 1000.0 - static, gid))
             uses[tok] = uses.get(tok, 0) + 1
     conn.executemany(

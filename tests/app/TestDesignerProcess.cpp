@@ -109,6 +109,63 @@ private slots:
         QVERIFY(QString::fromLocal8Bit(First.readAllStandardError()).contains("activated by another start"));
     }
 
+    // glyphora FILE.sym with the build's own scripts: a file that cannot be opened is named and the
+    // designer starts anyway; a second start hands its document (a name relative to its own folder)
+    // to the running designer, which shows it.
+    void DocumentsFromTheCommandLineAndASecondStart() {
+        QTemporaryDir Folder, Runtime, Home;
+        QFile::setPermissions(Runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert("QT_QPA_PLATFORM", "offscreen");
+        Env.insert("GLYPHORA_NO_DIALOGS", "1");
+        Env.insert("XDG_RUNTIME_DIR", Runtime.path());
+        Env.insert("XDG_STATE_HOME", Home.filePath("state"));
+        Env.insert("XDG_CONFIG_HOME", Home.filePath("config"));
+        Env.insert("QT_LOGGING_RULES", "glyphora.app.info=true");
+        Env.remove("GLYPHORA_PROGRAM_FOLDER");
+        QProcess Render;
+        Render.setProcessEnvironment(Env);
+        Render.start(GLYPHORA_EXE, {"render", "福", "-o", Folder.filePath("lucky.sym")});
+        QVERIFY(Render.waitForFinished(60000));
+        QCOMPARE(Render.exitCode(), 0);
+
+        QProcess First;
+        First.setWorkingDirectory(Folder.path());
+        QProcessEnvironment FirstEnv = Env;
+        FirstEnv.insert("GLYPHORA_EXIT_AFTER_FIRST_PAINT", "1");
+        FirstEnv.insert("GLYPHORA_EXIT_DELAY_MS", "20000");
+        First.setProcessEnvironment(FirstEnv);
+        First.start(GLYPHORA_EXE, {"missing.sym"});
+        QByteArray Output, Errors;
+        QElapsedTimer Waited;
+        Waited.start();
+        while (!Output.contains("first-paint") && First.state() == QProcess::Running && Waited.elapsed() < 60000) {
+            First.waitForReadyRead(200);
+            Output += First.readAllStandardOutput();
+            Errors += First.readAllStandardError();
+        }
+        QVERIFY2(Output.contains("first-paint"), Errors.constData());
+        QVERIFY2(Errors.contains("Cannot open") && Errors.contains("missing.sym"), Errors.constData());
+
+        QProcess Second;
+        Second.setProcessEnvironment(Env);
+        Second.setWorkingDirectory(Folder.path());
+        QElapsedTimer Handed;
+        Handed.start();
+        Second.start(GLYPHORA_EXE, {"lucky.sym"});
+        QVERIFY(Second.waitForFinished(20000));
+        QCOMPARE(Second.exitCode(), 0);
+        while (!Errors.contains("opened from outside") && First.state() == QProcess::Running &&
+               Handed.elapsed() < 20000) {
+            First.waitForReadyRead(20);
+            Errors += First.readAllStandardError();
+        }
+        qInfo("second start to the shown document: %lld ms", Handed.elapsed());
+        QVERIFY2(Errors.contains("opened from outside") && Errors.contains("lucky.sym"), Errors.constData());
+        First.kill();
+        First.waitForFinished(10000);
+    }
+
     void ShutdownWithNonListReportsAndEndsNormally_data() {
         QTest::addColumn<QByteArray>("Files");
         QTest::newRow("a number") << QByteArray("5");

@@ -217,6 +217,67 @@ private slots:
         QVERIFY(!QFile::exists(FFolder.filePath("bad.png")));
     }
 
+    // Documents named from outside (glyphora FILE.sym, a second start): each opens as File > Open
+    // would; one that cannot be opened is named in one message and leaves the design as it was.
+    void DocumentsNamedFromOutsideOpen_data() {
+        QTest::addColumn<QStringList>("Names");
+        QTest::addColumn<int>("Opened");
+        QTest::addColumn<QString>("Title"); // "" the title stays
+        QTest::addColumn<QStringList>("Named"); // one message naming each
+        QTest::newRow("a document") << QStringList{"@/one.sym"} << 1 << "one.sym" << QStringList();
+        QTest::newRow("a name relative to the starting folder")
+            << QStringList{"one.sym"} << 1 << "one.sym" << QStringList();
+        QTest::newRow("missing") << QStringList{"@/gone.sym"} << 0 << "" << QStringList{"gone.sym"};
+        QTest::newRow("not a document") << QStringList{"@/notes.txt"} << 0 << "" << QStringList{"notes.txt"};
+        QTest::newRow("a folder") << QStringList{"@/folder.sym"} << 0 << "" << QStringList{"folder.sym"};
+        QTest::newRow("missing, then a document")
+            << QStringList{"@/gone.sym", "@/one.sym"} << 1 << "one.sym" << QStringList{"gone.sym"};
+        QTest::newRow("two documents: the last shows")
+            << QStringList{"@/one.sym", "@/two.sym"} << 2 << "two.sym" << QStringList();
+    }
+    void DocumentsNamedFromOutsideOpen() {
+        QFETCH(QStringList, Names);
+        QFETCH(int, Opened);
+        QFETCH(QString, Title);
+        QFETCH(QStringList, Named);
+        QTemporaryDir Folder;
+        FWindow->ChangeMainText(u"一");
+        Docs().SaveSymFile(Folder.filePath("one.sym"));
+        FWindow->ChangeMainText(u"二");
+        Docs().SaveSymFile(Folder.filePath("two.sym"));
+        WriteAll(Folder.filePath("notes.txt"), "shopping: rice, tea\n");
+        QVERIFY(QDir(Folder.path()).mkdir("folder.sym"));
+        FWindow->ChangeMainText(u"龙");
+        FWindow->setWindowTitle("current");
+        const QStringList Before = Snapshot(Label());
+        for (QString& Name : Names)
+            Name.replace("@", Folder.path());
+        QCOMPARE(Docs().OpenFromOutside(Names, Folder.path()), Opened);
+        if (Title.isEmpty()) {
+            QCOMPARE(Snapshot(Label()), Before);
+            QCOMPARE(FWindow->windowTitle(), QString("current"));
+        } else {
+            QCOMPARE(FWindow->windowTitle(), Title + "[*] \u2014 Glyphora");
+            QCOMPARE(ToQString(Label().Caption()), QString(Title == "one.sym" ? "一" : "二"));
+        }
+        QCOMPARE(FMessages.size(), Named.size());
+        for (int I = 0; I < Named.size(); ++I)
+            QVERIFY2(FMessages[I].contains(Named[I]), qPrintable(FMessages[I]));
+    }
+
+    void DocumentFromOutsideBringsTheWindowToTheFront() {
+        FWindow->showMinimized();
+        QTRY_VERIFY(FWindow->isMinimized());
+        const QString Path = FFolder.filePath("front.sym");
+        FWindow->ChangeMainText(u"前");
+        Docs().SaveSymFile(Path);
+        QCOMPARE(Docs().OpenFromOutside({Path}), 1);
+        QVERIFY(!FWindow->isMinimized());
+        QVERIFY(FWindow->isVisible());
+        QTRY_VERIFY(FWindow->isActiveWindow());
+        FWindow->showNormal();
+    }
+
     void FailedSaveKeepsTheOldFileWhole() {
         const QString Path = FFolder.filePath("keep.sym");
         FWindow->ChangeMainText(u"福");
