@@ -309,3 +309,26 @@ TEST_F(ScratchFolder, ScrambleToolWritesWhatTheLoaderReads) {
     EXPECT_FALSE(fs::exists(Folder / "x.co"));
     EXPECT_EQ(Run("only-one-argument"), 2);
 }
+
+TEST(ScrambleText, GivenSeedIsUsedAndTheTextComesBack) {
+    const std::string Text = "import spam\r\nprint('\xE7\xA6\x8F')\r\n";
+    for (const unsigned Seed : {0u, 1u, 0x7Fu, 254u, 255u}) {
+        const std::string Hex = ScrambleTextSeeded(Text, "gly7ph0ra", Seed);
+        EXPECT_EQ(HexByte(Hex, 0), Seed);
+        EXPECT_EQ(ScrambleTextSeeded(Text, "gly7ph0ra", Seed), Hex) << Seed;
+        EXPECT_EQ(UnscrambleText(Hex, "gly7ph0ra"), Text) << Seed;
+    }
+}
+
+TEST_F(ScratchFolder, ScrambleToolGivesTheSameFileEveryBuild) {
+    // The build's .co files are byte-identical from build to build: the seed follows the text.
+    const std::string Tool = GLYPHORA_SCRAMBLE_TOOL;
+    WriteFile(Folder / "src.py", "print('one')\n");
+    for (const char* Target : {"a.co", "b.co"})
+        ASSERT_EQ(std::system((Tool + " " + (Folder / "src.py").string() + " " + (Folder / Target).string()).c_str()), 0);
+    EXPECT_EQ(ReadFile(Folder / "a.co"), ReadFile(Folder / "b.co"));
+    fs::copy_file(Folder / "a.co", Folder / "gui.co");
+    EXPECT_EQ(LoadScript("gui", Folder), "print('one')\r\n");
+    EXPECT_EQ(ContentSeed("print('one')\r\n"), HexByte(ReadFile(Folder / "a.co"), 0));
+    EXPECT_NE(ContentSeed("print('one')\r\n"), ContentSeed("print('two')\r\n"));
+}
