@@ -136,6 +136,7 @@ private slots:
         FirstEnv.insert("GLYPHORA_EXIT_DELAY_MS", "20000");
         First.setProcessEnvironment(FirstEnv);
         First.start(GLYPHORA_EXE, {"missing.sym"});
+        QVERIFY(First.waitForStarted(10000));
         QByteArray Output, Errors;
         QElapsedTimer Waited;
         Waited.start();
