@@ -6,7 +6,8 @@ Builds PROGRAM_DIR/data/chardata.sqlite3 from the system's Unicode files and,
 when PROGRAM_DIR/data/cedict_ts.u8 exists, CC-CEDICT, with the modules of
 PROGRAM_DIR/Libs and the same signature the program checks at start. The file
 is left read-only, with its digest beside it, which lets the program trust it
-without reading it through.
+without reading it through. Nothing of the build's place or time goes into the
+file: two builds from the same sources give the same bytes.
 """
 
 import os

@@ -7,16 +7,21 @@ when the program's copy is missing, out of date or damaged.
 The word frequency list (jieba's dictionary) gives the words' and characters'
 use, which ranks translations and segments text into words for pinyin.
 
-The file is never trusted: it carries the schema version and the size and
-modification time of every source file, and is rebuilt when any of that
-differs, when it cannot be opened or when it fails SQLite's quick check (run
-again whenever the file's identity, size or modification time changes). The
-program's copy comes with a digest written by the build (DIGEST_SUFFIX): while
-the file keeps the size and modification time recorded there it is taken as
-proven without reading it; a copy whose time changed (a copied install) is
-proven once by its digest. A file is written to a temporary file beside its
-final name and renamed, so a crash during the build leaves the old file (or
-none) behind.
+The file is never trusted: it carries a signature of what it was built from
+(the schema version, the builder's modules, and the name and content digest of
+every source file; never where the files lie or when they were written), and
+the cache is rebuilt when the sources' contents differ, when it cannot be
+opened or when it fails SQLite's quick check (run again whenever the file's
+identity, size or modification time changes). The program's copy is used as it
+was built wherever the program is installed or moved to: its sources are the
+ones recorded in it, so only the schema, the builder and the choice of
+dictionary must match. It comes with a digest written by the build
+(DIGEST_SUFFIX): while the file keeps the size and modification time recorded
+there it is taken as proven without reading it; a copy whose time changed (a
+copied install) is proven once by its digest. A file is written to a temporary
+file beside its final name and renamed, so a crash during the build leaves the
+old file (or none) behind. Two builds from the same sources give the same file,
+byte for byte.
 """
 
 import math
@@ -94,20 +99,53 @@ def _source_paths(unicode_dir, cedict_path, counts_path):
     return paths
 
 
-def signature(unicode_dir, cedict_path, counts_path=_AUTO):
-    """What the cache was built from, as text; a different text means stale.
-    COUNTS_PATH is the word frequency list (found by app_paths when left out)."""
+def signature(unicode_dir, cedict_path, counts_path=_AUTO, stamp_dir=None):
+    """What the data is built from, as text; a different text means stale: the
+    recipe (below) and every source file by name and content digest. Where the
+    files lie and when they were written do not count, so the same sources
+    moved or copied give the same signature. COUNTS_PATH is the word frequency
+    list (found by app_paths when left out); STAMP_DIR, when given, remembers
+    the sources' digests by file identity, so that they are read once."""
     counts_path = _counts_path(counts_path)
-    files = []
-    for path in _source_paths(unicode_dir, cedict_path, counts_path):
-        try:
-            st = os.stat(path)
-        except OSError:
-            raise TSourceMissing("missing Unicode data file: %s" % path)
-        files.append([os.path.abspath(path), st.st_size, st.st_mtime_ns])
+    files = [[os.path.basename(path), _source_digest(path, stamp_dir)]
+             for path in _source_paths(unicode_dir, cedict_path, counts_path)]
     # Plain text rather than JSON: the json module would bring the re module into every start.
-    return "schema=%d cedict=%d builder=%s files=%r" % (
-        SCHEMA_VERSION, bool(cedict_path), _builder_digest(), files)
+    return "%s files=%r" % (_recipe(cedict_path), files)
+
+
+def _recipe(cedict_path):
+    """The part of the signature known without reading any source: the schema,
+    the builder's modules and whether the dictionary takes part. The program's
+    copy must match this much; its sources are the ones it was built from."""
+    return "schema=%d cedict=%d builder=%s" % (SCHEMA_VERSION, bool(cedict_path), _builder_digest())
+
+
+def _source_digest(path, stamp_dir=None):
+    """The SHA-1 of a source file's content; remembered in STAMP_DIR (by path,
+    device, inode, size and modification time) when one is given."""
+    try:
+        st = os.stat(path)
+    except OSError:
+        raise TSourceMissing("missing Unicode data file: %s" % path)
+    identity = "%d:%d:%d:%d" % (st.st_dev, st.st_ino, st.st_size, st.st_mtime_ns)
+    key = "source:" + os.path.abspath(path)
+    if stamp_dir is not None:
+        known = _read_stamp(stamp_dir, key)
+        if isinstance(known, str) and known.startswith(identity + ":"):
+            return known[len(identity) + 1:]
+    import hashlib
+    h = hashlib.sha1()
+    try:
+        with open(path, "rb") as fh:
+            for block in iter(lambda: fh.read(1 << 20), b""):
+                h.update(block)
+    except OSError:
+        raise TSourceMissing("unreadable Unicode data file: %s" % path)
+    digest = h.hexdigest()
+    # (A file written within the clock's resolution may change again unseen.)
+    if stamp_dir is not None and time.time_ns() - st.st_mtime_ns >= _RACY_NS:
+        _write_stamp(stamp_dir, key, identity + ":" + digest)
+    return digest
 
 
 def _builder_digest():
@@ -216,8 +254,9 @@ def _pinlu_total(text):
 
 # ---------------------------------------------------------------- building
 
-def build(db_path, unicode_dir, cedict_path, progress=None, counts_path=_AUTO):
-    """Build the cache at DB_PATH (replacing it atomically)."""
+def build(db_path, unicode_dir, cedict_path, progress=None, counts_path=_AUTO, stamp_dir=None):
+    """Build the cache at DB_PATH (replacing it atomically). STAMP_DIR: where the
+    sources' digests are remembered (None: nowhere, as for the program's copy)."""
     import tempfile
     from concurrent.futures import ThreadPoolExecutor
 
@@ -229,7 +268,7 @@ def build(db_path, unicode_dir, cedict_path, progress=None, counts_path=_AUTO):
             progress(text, percent)
 
     counts_path = _counts_path(counts_path)
-    sig = signature(unicode_dir, cedict_path, counts_path)
+    sig = signature(unicode_dir, cedict_path, counts_path, stamp_dir)
     report("Reading Unihan data", 2)
     with ThreadPoolExecutor(max_workers=2) as pool:
         unpacked = {name: pool.submit(_decompress, os.path.join(unicode_dir, name))
@@ -341,8 +380,7 @@ def build(db_path, unicode_dir, cedict_path, progress=None, counts_path=_AUTO):
             conn.executemany("INSERT INTO meta VALUES (?,?)", [
                 ("schema", str(SCHEMA_VERSION)), ("signature", sig),
                 ("dictionary", source),
-                ("word_total", str(sum(c for c, _pos in counts.values()) or 1)),
-                ("built", time.strftime("%Y-%m-%dT%H:%M:%S"))])
+                ("word_total", str(sum(c for c, _pos in counts.values()) or 1))])
             conn.commit()
         finally:
             conn.close()
@@ -460,9 +498,11 @@ def _word_rows(readings, counts):
 
 # ---------------------------------------------------------------- opening
 
-def _try_open(db_path, sig, stamp_dir=None, proven=False):
+def _try_open(db_path, sig, stamp_dir=None, proven=False, as_built=False):
     """A read-only connection to a valid, current cache, or None. PROVEN: the
     file's integrity is already established (its build digest, unchanged).
+    AS_BUILT: SIG is only the recipe (the program's copy, whose sources are the
+    ones it was built from).
 
     A file with a digest recorded by the build is proven by that digest; any
     other by SQLite's quick check. Both read the whole file (a fifth of a
@@ -477,7 +517,7 @@ def _try_open(db_path, sig, stamp_dir=None, proven=False):
     try:
         conn = sqlite3.connect("file:%s?mode=ro" % _uri_path(db_path), uri=True)
         row = conn.execute("SELECT value FROM meta WHERE key='signature'").fetchone()
-        if row is None or row[0] != sig:
+        if row is None or not (row[0].startswith(sig + " files=") if as_built else row[0] == sig):
             conn.close()
             return None
         if proven:
@@ -524,6 +564,7 @@ def _stamp_file(stamp_dir):
 
 
 def _read_stamp(stamp_dir, db_path):
+    """The stamp of DB_PATH (a file, or a "source:" key), or None."""
     import json
     path = _stamp_file(stamp_dir)
     if path is None:
@@ -533,7 +574,11 @@ def _read_stamp(stamp_dir, db_path):
             stamps = json.load(fh)
     except (OSError, ValueError):
         return None
-    return stamps.get(os.path.abspath(db_path)) if isinstance(stamps, dict) else None
+    return stamps.get(_stamp_name(db_path)) if isinstance(stamps, dict) else None
+
+
+def _stamp_name(name):
+    return name if name.startswith("source:") else os.path.abspath(name)
 
 
 def _write_stamp(stamp_dir, db_path, key):
@@ -549,7 +594,7 @@ def _write_stamp(stamp_dir, db_path, key):
             stamps = {}
     except (OSError, ValueError):
         stamps = {}
-    stamps[os.path.abspath(db_path)] = key
+    stamps[_stamp_name(db_path)] = key
     import tempfile
     tmp = None
     try:
@@ -642,16 +687,18 @@ def open_database(cache_dir=None, unicode_dir=None, cedict_path=None, progress=N
     same checks as the cache, else the cache, building it first when needed."""
     unicode_dir = unicode_dir or app_paths.unicode_dir()
     counts_path = _counts_path(counts_path)
-    sig = signature(unicode_dir, cedict_path, counts_path)
     program_db = program_db or program_database()
-    conn = _try_open(program_db, sig, cache_dir, _unchanged_since_digest(program_db))
+    # The program's copy is taken as it was built: no source is read for it.
+    conn = _try_open(program_db, _recipe(cedict_path), cache_dir, _unchanged_since_digest(program_db),
+                     as_built=True)
     if conn is not None:
         return conn
     cache_dir = cache_dir or app_paths.cache_dir()
+    sig = signature(unicode_dir, cedict_path, counts_path, cache_dir)
     db_path = os.path.join(cache_dir, DB_NAME)
     conn = _try_open(db_path, sig, cache_dir)
     if conn is None:
-        build(db_path, unicode_dir, cedict_path, progress, counts_path)
+        build(db_path, unicode_dir, cedict_path, progress, counts_path, cache_dir)
         conn = _try_open(db_path, sig, cache_dir)
         if conn is None:
             raise sqlite3.DatabaseError("the character data cache could not be built")

@@ -115,14 +115,59 @@ class CacheValidityTest(unittest.TestCase):
                 self.assertEqual(built, [])
 
     def test_changed_source_file_makes_cache_stale(self):
+        # What a source says decides, not where it lies or when it was
+        # written: other content is stale; the same content touched, or found
+        # in another folder (a moved install), is not.
         sig1 = unihan_data.signature(app_paths.unicode_dir(), None)
         fake = os.path.join(self.folder, "cedict.u8")
         with open(fake, "w", encoding="utf-8") as fh:
             fh.write(support.CEDICT_FIXTURE)
         sig2 = unihan_data.signature(app_paths.unicode_dir(), fake)
         os.utime(fake, ns=(1, 1))
-        sig3 = unihan_data.signature(app_paths.unicode_dir(), fake)
-        self.assertEqual(len({sig1, sig2, sig3}), 3)
+        touched = unihan_data.signature(app_paths.unicode_dir(), fake)
+        elsewhere = os.path.join(self.folder, "moved")
+        os.makedirs(elsewhere)
+        moved = os.path.join(elsewhere, "cedict.u8")
+        with open(moved, "w", encoding="utf-8") as fh:
+            fh.write(support.CEDICT_FIXTURE)
+        moved_sig = unihan_data.signature(app_paths.unicode_dir(), moved)
+        with open(fake, "a", encoding="utf-8") as fh:
+            fh.write("# one more line\n")
+        os.utime(fake, ns=(1, 1))
+        changed = unihan_data.signature(app_paths.unicode_dir(), fake)
+        self.assertEqual(len({sig1, sig2, changed}), 3)
+        self.assertEqual(touched, sig2)
+        self.assertEqual(moved_sig, sig2)
+        for folder in (self.folder, elsewhere, app_paths.unicode_dir()):
+            self.assertNotIn(folder, changed)
+
+    def test_sources_are_read_once_per_change(self):
+        # Their digests are remembered by file identity in the cache folder.
+        fake = os.path.join(self.folder, "cedict.u8")
+        with open(fake, "w", encoding="utf-8") as fh:
+            fh.write(support.CEDICT_FIXTURE)
+        old = time.time() - 3600
+        os.utime(fake, (old, old))
+        first = unihan_data.signature(app_paths.unicode_dir(), fake, stamp_dir=self.folder)
+        opened = []
+        real_open = open
+
+        def watched(path, *args, **kw):
+            opened.append(path)
+            return real_open(path, *args, **kw)
+
+        unihan_data.open = watched
+        try:
+            again = unihan_data.signature(app_paths.unicode_dir(), fake, stamp_dir=self.folder)
+            with real_open(fake, "a", encoding="utf-8") as fh:
+                fh.write("# one more line\n")
+            os.utime(fake, (old, old))
+            changed = unihan_data.signature(app_paths.unicode_dir(), fake, stamp_dir=self.folder)
+        finally:
+            del unihan_data.open
+        self.assertEqual(again, first)
+        self.assertNotEqual(changed, first)
+        self.assertEqual([p for p in opened if p == fake], [fake], "sources read again")
 
     def test_leftovers_of_dead_builds_are_removed(self):
         old = os.path.join(self.folder, ".chardata-dead.tmp")
@@ -176,6 +221,18 @@ class ProgramCopyTest(CacheValidityTest):
         built, count, used = self.open()
         self.assertEqual(built, [])
         self.assertGreater(count, 6763)
+        self.assertEqual(os.path.realpath(used), os.path.realpath(self.db))
+        self.assertEqual(os.listdir(self.cache), [], "nothing is written for the user")
+
+    def test_copy_is_used_as_built_wherever_its_sources_are(self):
+        # An installed or moved program's copy: its sources need not even be
+        # there (nothing of them is read), only the builder must be the same.
+        conn = unihan_data.open_database(self.cache, os.path.join(self.cache, "nowhere"), None,
+                                         program_db=self.db)
+        try:
+            used = conn.execute("PRAGMA database_list").fetchone()[2]
+        finally:
+            conn.close()
         self.assertEqual(os.path.realpath(used), os.path.realpath(self.db))
         self.assertEqual(os.listdir(self.cache), [], "nothing is written for the user")
 
@@ -248,6 +305,7 @@ class ProgramCopyTest(CacheValidityTest):
     test_leftovers_of_dead_builds_are_removed = None
     test_missing_unicode_folder_is_reported = None
     test_changed_source_file_makes_cache_stale = None
+    test_sources_are_read_once_per_change = None
 
 
 class BuildDigestTest(ProgramCopyTest):
