@@ -5,6 +5,7 @@
 
 #include "cli/CliSupport.h"
 #include "platform/ImageLimits.h"
+#include "platform/UserMessage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +40,8 @@ void PrintHelp(std::span<const TCommand> Commands) {
         "  glyphora eps-outline TEXT -o FILE [--font NAME] [--precision N]\n"
         "                                           TEXT's glyph outlines as EPS line segments; the font\n"
         "                                           defaults to \"\u5b8b\u4f53\" (Song), the precision\n"
-        "                                           (segments per curve piece, 1 to 100) to 10\n"
+        "                                           (segments per curve piece, 1 to 100) to 10; TEXT up to\n"
+        "                                           4096 characters; --memory-limit SIZE as for render\n"
         "  glyphora eps-3d TEXT -o FILE [--font NAME] [--extrusion X]\n"
         "                                           TEXT as 3D glyphs seen in perspective, as EPS; the\n"
         "                                           font defaults to \"\u5b8b\u4f53\" (Song), the extrusion\n"
@@ -68,14 +70,12 @@ void PrintHelp(std::span<const TCommand> Commands) {
 }
 
 int UsageError(const std::string& Reason) {
-    std::fprintf(stderr, "glyphora: %s\n%s\n", Reason.c_str(), UsageLine);
+    std::fprintf(stderr, "glyphora: %s\n%s\n", OneLine(Reason).c_str(), UsageLine);
     return 2;
 }
 
 int Failure(const std::string& Reason) {
-    std::string Line = Reason;
-    std::replace(Line.begin(), Line.end(), '\n', ' ');
-    std::fprintf(stderr, "glyphora: %s\n", Line.c_str());
+    std::fprintf(stderr, "glyphora: %s\n", PlainMessage(Reason).c_str());
     return 1;
 }
 
@@ -117,6 +117,7 @@ std::optional<int> RunCommandLine(int argc, char** argv, std::span<const TComman
     } catch (const EUsage& E) {
         return UsageError(E.what());
     } catch (const std::exception& E) {
-        return Failure(E.what());
+        std::fprintf(stderr, "glyphora: %s\n", PlainMessage(E).c_str());
+        return 1;
     }
 }

@@ -3,6 +3,7 @@
 #include "cli/CliScriptHost.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "platform/UserMessage.h"
 
 #include <cstdio>
 #include <string>
@@ -34,7 +35,7 @@ int RunTranslateCommand(const std::vector<std::string>& Args) {
     std::unique_ptr<TScriptHost> Host = StartCliScriptHost(Events);
     const TScriptValue Rows = Host->Import("dictionary").CallMethod("Translate", {Word}).ToValue();
     if (Rows.Kind() != TScriptValue::TKind::Array || Rows.AsArray().empty()) {
-        std::fprintf(stderr, "glyphora: no translation found for \"%s\"\n", Word.c_str());
+        std::fprintf(stderr, "glyphora: no translation found for \"%s\"\n", OneLine(Word, 60).c_str());
         return 1;
     }
     std::string Out;
