@@ -42,7 +42,7 @@ void GetTextOutlines(std::u16string_view Text, const TFont& Font, int Precision,
     for (const char16_t Unit : Text) {
         auto Strokes = Converter.GetGlyphStrokes(Unit);
         if (Strokes) StrokeCount += std::uint64_t(Strokes->Count());
-        CheckJobMemory(StrokeCount * OutlineBytesPerStroke, "The outlines of this text at precision " +
+        CheckJobMemory(StrokeCount * OutlineBytesPerStroke, "Outlining this text at precision " +
                                                                 std::to_string(Precision));
         List.push_back(Strokes ? std::move(Strokes) : std::make_unique<TStrokeCollection>());
     }

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <ios>
 #include <new>
-#include <regex>
 
 namespace {
 struct TPlainRow {
@@ -41,8 +40,9 @@ constexpr TPlainRow PlainTable[] = {
 
 // Python adds "[Errno 13] " before the reason; the reason and the file name are what matter.
 std::string CleanDetail(std::string Detail) {
-    static const std::regex Errno(R"(^\[Errno -?\d+\] )");
-    return std::regex_replace(Detail, Errno, "");
+    if (Detail.rfind("[Errno ", 0) != 0) return Detail;
+    const std::size_t Close = Detail.find("] ");
+    return Close == std::string::npos ? Detail : Detail.substr(Close + 2);
 }
 
 std::string FromTable(std::string_view What) {
