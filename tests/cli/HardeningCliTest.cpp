@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,6 +36,13 @@ protected:
     static int Lines(const std::string& S) { return int(std::count(S.begin(), S.end(), '\n')); }
     fs::path Dir;
 };
+
+// A writer that failed before opening the FIFO leaves its reader waiting in open(): a writing end
+// opened and closed here lets it see the end (and the test fail) instead of hanging.
+void ReleaseReader(const fs::path& Fifo) {
+    const int Fd = ::open(Fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (Fd >= 0) ::close(Fd);
+}
 
 mode_t KindOf(const fs::path& P) {
     struct stat St {};
@@ -96,6 +104,7 @@ TEST_F(Hardening, EveryWriterFollowsTheRulesOfItsTarget) {
         std::string Piped;
         std::thread Reader([&] { Piped = Slurp(Fifo); });
         const TRun P = Run(Args(Fifo));
+        ReleaseReader(Fifo);
         Reader.join();
         EXPECT_EQ(P.Status, 0) << P.Err;
         EXPECT_EQ(KindOf(Fifo), S_IFIFO);

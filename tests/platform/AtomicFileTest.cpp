@@ -11,6 +11,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/socket.h>
@@ -236,7 +237,13 @@ TEST_P(AtomicWriteMode, FifoIsWrittenThroughToItsReader) {
     const std::string Payload(1 << 20, 'x');
     std::string Received;
     std::thread Reader([&] { Received = ReadAll(Fifo); });
-    WriteFileAtomically(Fifo, std::string_view(Payload));
+    try {
+        WriteFileAtomically(Fifo, std::string_view(Payload));
+    } catch (const EGlyphora& E) {
+        ADD_FAILURE() << E.what();
+    }
+    // Should the write have failed before opening the FIFO, the reader still waits in open().
+    if (const int Fd = ::open(Fifo.c_str(), O_WRONLY | O_NONBLOCK); Fd >= 0) ::close(Fd);
     Reader.join();
     EXPECT_EQ(Received.size(), Payload.size());
     EXPECT_TRUE(S_ISFIFO(ModeOf(Fifo)));

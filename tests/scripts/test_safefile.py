@@ -119,7 +119,14 @@ class WriterTargets(unittest.TestCase):
         reader = threading.Thread(target=lambda: received.append(open(fifo, "rb").read()), daemon=True)
         reader.start()
         payload = b"x" * (1 << 20)
-        symdoc.write_atomically(fifo, payload)
+        try:
+            symdoc.write_atomically(fifo, payload)
+        finally:
+            # Should the write fail before opening the FIFO, the reader still waits in open().
+            try:
+                os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
+            except OSError:
+                pass
         reader.join(30)
         self.assertEqual(len(received[0]), len(payload))
         self.assertTrue(stat.S_ISFIFO(self.kind("pipe.sym")))
