@@ -5,6 +5,7 @@
 
 #include "cli/CliSupport.h"
 #include "platform/ImageLimits.h"
+#include "platform/UserMessage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +40,7 @@ void PrintHelp(std::span<const TCommand> Commands) {
         "                                           exit status 1 when nothing is found, naming near words\n"
         "  glyphora pinyin TEXT [--numbers]         TEXT's reading by words on one line (tone marks, or\n"
         "                                           numbers); text without Chinese is printed unchanged\n"
-        "  glyphora eps-outline TEXT -o FILE [--font NAME] [--precision N]\n"
+        "  glyphora eps-outline TEXT -o FILE [--font NAME] [--precision N] [--memory-limit SIZE]\n"
         "                                           TEXT's glyph outlines as EPS line segments; by default\n"
         "                                           font \"\u5b8b\u4f53\" (Song), precision 10 (1 to 100)\n"
         "  glyphora eps-3d TEXT -o FILE [--font NAME] [--extrusion X]\n"
@@ -69,14 +70,12 @@ void PrintHelp(std::span<const TCommand> Commands) {
 }
 
 int UsageError(const std::string& Reason) {
-    std::fprintf(stderr, "glyphora: %s\n%s\n", Reason.c_str(), UsageLine);
+    std::fprintf(stderr, "glyphora: %s\n%s\n", OneLine(Reason).c_str(), UsageLine);
     return 2;
 }
 
 int Failure(const std::string& Reason) {
-    std::string Line = Reason;
-    std::replace(Line.begin(), Line.end(), '\n', ' ');
-    std::fprintf(stderr, "glyphora: %s\n", Line.c_str());
+    std::fprintf(stderr, "glyphora: %s\n", PlainMessage(Reason).c_str());
     return 1;
 }
 
@@ -118,6 +117,7 @@ std::optional<int> RunCommandLine(int argc, char** argv, std::span<const TComman
     } catch (const EUsage& E) {
         return UsageError(E.what());
     } catch (const std::exception& E) {
-        return Failure(E.what());
+        std::fprintf(stderr, "glyphora: %s\n", PlainMessage(E).c_str());
+        return 1;
     }
 }

@@ -3,9 +3,13 @@
 #include "export/OutlineEps.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ImageLimits.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -34,8 +38,12 @@ void GetTextOutlines(std::u16string_view Text, const TFont& Font, int Precision,
     Converter.UNICODE = true;
     Converter.SetFont(Font);
     Converter.SetPrecision(Precision);
+    std::uint64_t StrokeCount = 0;
     for (const char16_t Unit : Text) {
         auto Strokes = Converter.GetGlyphStrokes(Unit);
+        if (Strokes) StrokeCount += std::uint64_t(Strokes->Count());
+        CheckJobMemory(StrokeCount * OutlineBytesPerStroke, "Outlining this text at precision " +
+                                                                std::to_string(Precision));
         List.push_back(Strokes ? std::move(Strokes) : std::make_unique<TStrokeCollection>());
     }
 }
@@ -127,10 +135,27 @@ std::string EpsText(const std::vector<std::string>& Lines) {
 }
 
 void SaveEpsLines(const std::vector<std::string>& Lines, const std::string& FileName) {
-    WriteFileAtomically(FileName, EpsText(Lines));
+    WriteFileAtomically(FileName, [&](const std::string& Temp) {
+        std::FILE* Out = std::fopen(Temp.c_str(), "wb");
+        if (!Out) throw EFileError("Cannot write file \"" + FileName + "\": " + std::strerror(errno));
+        for (const std::string& L : Lines) {
+            std::fwrite(L.data(), 1, L.size(), Out);
+            std::fwrite("\r\n", 1, 2, Out);
+        }
+        const bool Failed = std::ferror(Out) != 0;
+        const int Err = errno;
+        if (std::fclose(Out) != 0 || Failed)
+            throw EFileError("Cannot write file \"" + FileName + "\": " + std::strerror(Failed ? Err : errno));
+    });
 }
 
 void ExportOutlineEps(std::u16string_view Text, const TFont& Font, int Precision, const std::string& FileName) {
+    std::size_t Characters = 0;
+    for (const char16_t Unit : Text)
+        Characters += (Unit & 0xFC00) != 0xDC00; // a surrogate pair is one character
+    if (Characters > MaxOutlineTextLength)
+        throw EResourceLimit("An outline document takes at most " + std::to_string(MaxOutlineTextLength) +
+                             " characters (as a design's caption); this text has " + std::to_string(Characters));
     TGlyphList Glyphs;
     GetTextOutlines(Text, Font, Precision, Glyphs);
     SaveEpsLines(OutlineEpsLines(Glyphs, DesignPaintBounds, DesignPaintBounds, nullptr), FileName);

@@ -18,6 +18,8 @@
 // fixed columns of their own frame.
 #include "platform/TextRasterizer.h"
 
+#include "platform/InputFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fontconfig/fontconfig.h>
@@ -93,6 +95,9 @@ std::string ExeFolder() {
     const auto Slash = Path.find_last_of('/');
     return Slash == std::string::npos ? std::string() : Path.substr(0, Slash);
 }
+
+// The shipped fonts configuration is a few kilobytes; anything near this is not one.
+constexpr std::uint64_t MaxFontsConfigBytes = std::uint64_t(1) << 20;
 
 bool FileExists(const std::string& Path) {
     return !Path.empty() && ::access(Path.c_str(), R_OK) == 0;
@@ -270,8 +275,11 @@ struct TTextRasterizer::TImpl {
         if (!Config) throw EGlyphora("The font configuration cannot be loaded");
         std::string Aliases = ExeFolder() + "/glyphora-fonts.conf";
         if (!FileExists(Aliases)) Aliases = GLYPHORA_FONTS_CONF_SOURCE;
-        if (FileExists(Aliases))
+        if (FileExists(Aliases)) {
+            // fontconfig opens the file itself and would wait on a FIFO or read a device for ever.
+            CheckRegularFile(Aliases, MaxFontsConfigBytes, "fonts configuration");
             FcConfigParseAndLoad(Config, reinterpret_cast<const FcChar8*>(Aliases.c_str()), FcFalse);
+        }
     }
 
     ~TImpl() {
