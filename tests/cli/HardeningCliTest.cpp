@@ -201,7 +201,7 @@ TEST_F(Hardening, OutlineTextAndNumbersPastTheCapsAreRefused) {
 // Words the user types come back as one printable, short line.
 TEST_F(Hardening, TranslateMessagesAreOneShortPrintableLine) {
     Run({"translate", "love"}); // a first run may add a line while it prepares the character data
-    const std::vector<std::string> Words = {"love\nhate", "\x1b]0;owned\x07zzqx\x1b[2J", std::string(100000, 'q')};
+    const std::vector<std::string> Words = {"zzqv\nqxzz", "\x1b]0;owned\x07zzqx\x1b[2J", std::string(100000, 'q')};
     for (const std::string& Word : Words) {
         const TRun R = Run({"translate", Word});
         EXPECT_EQ(R.Status, 1);

@@ -152,10 +152,10 @@ class DamageThatPassesTheFileChecks(CacheValidityTest):
                             " strokes INTEGER, radical INTEGER, residual INTEGER, gb0 INTEGER,"
                             " pinlu INTEGER, kfreq INTEGER)",
                             "INSERT INTO chars SELECT * FROM old_chars", "DROP TABLE old_chars"]),
-        ("lost index", ["DROP INDEX gloss_norm"]),
+        ("lost index", ["DROP INDEX gloss_lemma"]),
         ("bytes in a text column", ["UPDATE chars SET mandarin=x'313233' WHERE cp=%d" % ord(u"福")]),
         ("text with a NUL", ["UPDATE meaning SET text='a' || char(0) || 'b' WHERE word='%s'" % u"福"]),
-        ("text in a number column", ["UPDATE gloss SET rarity='many' WHERE id=1"]),
+        ("text in a number column", ["UPDATE gloss SET pos='many' WHERE id=1"]),
     ]
 
     def spoil(self, statements):
