@@ -39,11 +39,16 @@ void GetTextOutlines(std::u16string_view Text, const TFont& Font, int Precision,
     Converter.SetFont(Font);
     Converter.SetPrecision(Precision);
     std::uint64_t StrokeCount = 0;
-    for (const char16_t Unit : Text) {
-        auto Strokes = Converter.GetGlyphStrokes(Unit);
+    for (std::size_t Done = 0; Done < Text.size(); ++Done) {
+        auto Strokes = Converter.GetGlyphStrokes(Text[Done]);
         if (Strokes) StrokeCount += std::uint64_t(Strokes->Count());
-        CheckJobMemory(StrokeCount * OutlineBytesPerStroke, "Outlining this text at precision " +
-                                                                std::to_string(Precision));
+        const std::uint64_t Held = StrokeCount * OutlineBytesPerStroke;
+        if (Held > ImageLimits().MaxJobBytes) {
+            // Name what the whole text would take, judged from the part outlined so far, rather
+            // than the amount that happened to cross the limit.
+            const std::uint64_t Whole = Held / (Done + 1) * Text.size();
+            CheckJobMemory(std::max(Whole, Held), "Outlining this text at precision " + std::to_string(Precision));
+        }
         List.push_back(Strokes ? std::move(Strokes) : std::make_unique<TStrokeCollection>());
     }
 }
