@@ -8,18 +8,25 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QWidget>
+#include <cstdio>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr qint64 MaxCommandLineBytes = 64 * 1024;
+// The hand-over: 4 bytes of length (big-endian), the command line, then one acknowledgement byte back
+// once the running designer has taken it. A stopped designer or a stranger listening on the socket
+// never answers; the new start then opens its own window instead of vanishing.
+constexpr char Acknowledgement = '\x06';
+constexpr int AcknowledgementMs = 2000;
 
 // The uid at the other end of a connected local socket, or -1 when the system cannot tell.
 long long PeerUid(qintptr Descriptor) {
@@ -79,16 +86,41 @@ bool TDataModule1::ActivateInstance(const QStringList& Arguments) {
         QLocalSocket Running;
         Running.connectToServer(Path);
         if (Running.waitForConnected(1000) && PeerUid(Running.socketDescriptor()) == getuid()) {
-            Running.write(Arguments.join(QChar(0)).toUtf8().left(MaxCommandLineBytes));
+            const QByteArray Payload = Arguments.join(QChar(0)).toUtf8().left(MaxCommandLineBytes);
+            QByteArray Message(4, 0);
+            for (int I = 0; I < 4; ++I)
+                Message[I] = char((quint32(Payload.size()) >> (24 - 8 * I)) & 0xFF);
+            Running.write(Message + Payload);
             Running.flush();
             Running.waitForBytesWritten(1000);
-            Running.disconnectFromServer();
-            if (Running.state() != QLocalSocket::UnconnectedState) Running.waitForDisconnected(1000);
-            qCInfo(lcApp) << "another instance runs; command line handed over";
-            return false;
+            QElapsedTimer Waited;
+            Waited.start();
+            bool Acknowledged = false;
+            while (!Acknowledged && Waited.elapsed() < AcknowledgementMs &&
+                   Running.state() == QLocalSocket::ConnectedState) {
+                if (Running.bytesAvailable() > 0 || Running.waitForReadyRead(int(AcknowledgementMs - Waited.elapsed())))
+                    Acknowledged = Running.read(1) == QByteArray(1, Acknowledgement);
+            }
+            Running.abort();
+            if (Acknowledged) {
+                qCInfo(lcApp) << "another instance runs; command line handed over";
+                return false;
+            }
+            std::fprintf(stderr, "glyphora: the running designer did not answer within %d s; opening a new window\n",
+                         AcknowledgementMs / 1000);
+            // It still holds the socket (stopped, or someone else's listener): this window runs without
+            // the guard rather than take the name from a program that may come back.
+            return true;
         }
     }
     // Nobody answers: a socket file left by a crashed instance is stale.
+    struct stat Info {};
+    if (lstat(QFile::encodeName(Path).constData(), &Info) == 0 && !S_ISSOCK(Info.st_mode)) {
+        std::fprintf(stderr, "glyphora: %s is in the way of the single-instance guard (%s); every start will open "
+                             "its own window\n",
+                     QFile::encodeName(Path).constData(), S_ISDIR(Info.st_mode) ? "a folder" : "not a socket");
+        return true;
+    }
     QLocalServer::removeServer(Path);
     FServer = std::make_unique<QLocalServer>();
     FServer->setSocketOptions(QLocalServer::UserAccessOption);
@@ -105,16 +137,29 @@ void TDataModule1::AcceptConnection() {
             Peer->abort();
             continue;
         }
+        // Owned by the peer: freed with it, whichever way the connection ends.
         auto* Received = new QByteArray;
-        connect(Peer, &QLocalSocket::readyRead, Peer, [Peer, Received] {
+        connect(Peer, &QObject::destroyed, Peer, [Received] { delete Received; });
+        connect(Peer, &QLocalSocket::readyRead, this, [this, Peer, Received] {
             Received->append(Peer->readAll());
-            if (Received->size() > MaxCommandLineBytes) Peer->abort();
-        });
-        connect(Peer, &QLocalSocket::disconnected, this, [this, Peer, Received] {
-            Received->append(Peer->readAll());
-            const QStringList Arguments =
-                QString::fromUtf8(Received->left(MaxCommandLineBytes)).split(QChar(0));
-            delete Received;
+            if (Received->size() > MaxCommandLineBytes + 4) {
+                Peer->abort();
+                return;
+            }
+            if (Received->size() < 4) return;
+            quint32 Length = 0;
+            for (int I = 0; I < 4; ++I)
+                Length = (Length << 8) | quint8((*Received)[I]);
+            if (Length > quint32(MaxCommandLineBytes)) {
+                Peer->abort();
+                return;
+            }
+            if (quint32(Received->size()) < 4 + Length) return;
+            const QStringList Arguments = QString::fromUtf8(Received->mid(4, int(Length))).split(QChar(0));
+            Received->clear();
+            Peer->write(QByteArray(1, Acknowledgement));
+            Peer->flush();
+            Peer->disconnectFromServer();
             qCInfo(lcApp) << "activated by another start";
             emit InstanceActivated(Arguments);
         });

@@ -4,6 +4,7 @@
 #include "app/DocumentCommands.h"
 
 #include "app/AppLog.h"
+#include "platform/UserMessage.h"
 #include "app/DataModule.h"
 #include "app/Glyphora.h"
 #include "app/Icons.h"
@@ -38,7 +39,7 @@ public:
         try {
             return QApplication::notify(Receiver, Event);
         } catch (const std::exception& E) {
-            Report(QString::fromUtf8(E.what()));
+            Report(QString::fromStdString(PlainMessage(E)));
         } catch (...) {
             Report("Unknown error");
         }
@@ -126,7 +127,7 @@ int RunDesigner(int argc, char** argv) {
             const QString Console = frmGlyphora->Memo1->toPlainText();
             if (!Console.isEmpty()) std::fprintf(stderr, "%s\n", Console.toLocal8Bit().constData());
         }
-        Fail(QString::fromUtf8(E.what()), Dialogs);
+        Fail(QString::fromStdString(PlainMessage(E)), Dialogs);
         return 1;
     }
     QObject::connect(&DataModule1, &TDataModule1::InstanceActivated, frmGlyphora.get(),

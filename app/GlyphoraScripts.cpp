@@ -49,6 +49,10 @@ void TfrmGlyphora::PyAfterInit() {
     RunStartupScripts();
     FHost->RegisterTreeFunctions();
     FHost->BindScriptFunctions();
+    // A damaged gui script that still compiles would run with its missing functions read as "true".
+    // The program's own scripts must answer every call; a folder named for development or tests may
+    // hold partial ones on purpose.
+    if (FOptions.ProgramFolder.empty()) FHost->RequireScriptFunctions("gui");
     FUpdating = false;
     FHost->Call(sfGuiInit);
     const QString FontName = FHost->Call(sfGetFontName, {0}).ToWideText();

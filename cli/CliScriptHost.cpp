@@ -1,8 +1,15 @@
 // The headless commands' interpreter.
 #include "cli/CliScriptHost.h"
 
+#include "platform/UserMessage.h"
+
 #include <QtGlobal>
 #include <cstdio>
+
+void TCliScriptEvents::ConsoleLine(const std::string& Line) {
+    Lines.push_back(Line);
+    if (Line.rfind("glyphora: ", 0) == 0) std::fprintf(stderr, "glyphora: %s\n", OneLine(Line.substr(10)).c_str());
+}
 
 void TCliScriptEvents::ShowProgress(const QString& Text, int Percent) {
     if (FAnnounced) return;

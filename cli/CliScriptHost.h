@@ -10,7 +10,9 @@
 
 class TCliScriptEvents : public TScriptHostEvents {
 public:
-    void ConsoleLine(const std::string& Line) override { Lines.push_back(Line); }
+    // Kept for a failure; a line the scripts address to the user ("glyphora: ...", such as the cache
+    // folder's fallback warning) goes to the terminal at once.
+    void ConsoleLine(const std::string& Line) override;
     // The first run builds the character data, which takes a while: say so once.
     void ShowProgress(const QString& Text, int Percent) override;
 

@@ -1,6 +1,8 @@
 // Option reading shared by the headless commands.
 #include "cli/CliSupport.h"
 
+#include "platform/ImageLimits.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -71,17 +73,27 @@ std::string TArgReader::Take() {
     return FArgs[++FIndex];
 }
 
+std::uint64_t ParseMemoryLimit(const std::string& Text) {
+    std::uint64_t Bytes = 0;
+    if (!ParseByteSize(Text, Bytes)) throw EUsage("--memory-limit needs a size such as 512M or 2G, not '" + Text + "'");
+    return Bytes;
+}
+
 void TArgReader::Unknown() const { throw EUsage("unknown option '" + FArgs[FIndex] + "' for " + FCommand); }
 
 int ParseIntOption(const std::string& Text, const std::string& Name, long Low, long High) {
     std::size_t Used = 0;
     long V = 0;
+    // Digits only (a minus sign first): std::stol alone would take " 5" or "+5" as 5, while the
+    // other number options refuse them.
+    const bool Plain = !Text.empty() && (std::isdigit((unsigned char)Text[0]) ||
+                                         (Text[0] == '-' && Text.size() > 1 && std::isdigit((unsigned char)Text[1])));
     try {
-        V = std::stol(Text, &Used);
+        if (Plain) V = std::stol(Text, &Used);
     } catch (const std::exception&) {
         Used = 0;
     }
-    if (Text.empty() || Used != Text.size() || V < Low || V > High)
+    if (!Plain || Used != Text.size() || V < Low || V > High)
         throw EUsage(Name + " needs a whole number from " + std::to_string(Low) + " to " + std::to_string(High) +
                      ", not '" + Text + "'");
     return int(V);

@@ -2,6 +2,7 @@
 // "--name value", "--name=value" and "--" the same way for each command, and small text helpers.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,3 +44,5 @@ private:
 
 // A whole number in [Low, High] for the option Name, else EUsage naming the option and the range.
 int ParseIntOption(const std::string& Text, const std::string& Name, long Low, long High);
+// --memory-limit SIZE ("512M", "2G"); EUsage on anything else.
+std::uint64_t ParseMemoryLimit(const std::string& Text);

@@ -6,6 +6,7 @@
 #include "cli/CliSupport.h"
 #include "cli/DocumentArgument.h"
 #include "platform/ImageLimits.h"
+#include "platform/UserMessage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -59,8 +60,8 @@ void PrintHelp(std::span<const TCommand> Commands) {
         "  --set PATH=VALUE     a property of the label, as scripts write it on AALabel1; repeatable,\n"
         "                       applied in order after the options above, e.g.\n"
         "                       --set Effect.FontEffect.Shadow.Enabled=0 --set Effect.Quality=aqNormal\n"
-        "  --memory-limit SIZE  memory one picture may take, e.g. 512M or 2G (default 1G;\n"
-        "                       GLYPHORA_MEMORY_LIMIT sets it for the designer too)\n"
+        "  --memory-limit SIZE  memory one job may take, e.g. 512M or 2G (default 1G; eps-outline and\n"
+        "                       eps-3d take it too; GLYPHORA_MEMORY_LIMIT sets it for the designer)\n"
         "  --                   ends the options (for a TEXT that begins with '-')\n\n"
         "colours: CSS/SVG names (red, steelblue), #RGB or #RRGGBB (#f00, #c02020), or the property\n"
         "vocabulary (clRed, clWindowText) or a TColor number (255 is red).\n\n");
@@ -70,14 +71,12 @@ void PrintHelp(std::span<const TCommand> Commands) {
 }
 
 int UsageError(const std::string& Reason) {
-    std::fprintf(stderr, "glyphora: %s\n%s\n", Reason.c_str(), UsageLine);
+    std::fprintf(stderr, "glyphora: %s\n%s\n", OneLine(Reason).c_str(), UsageLine);
     return 2;
 }
 
 int Failure(const std::string& Reason) {
-    std::string Line = Reason;
-    std::replace(Line.begin(), Line.end(), '\n', ' ');
-    std::fprintf(stderr, "glyphora: %s\n", Line.c_str());
+    std::fprintf(stderr, "glyphora: %s\n", PlainMessage(Reason).c_str());
     return 1;
 }
 
@@ -121,6 +120,7 @@ std::optional<int> RunCommandLine(int argc, char** argv, std::span<const TComman
     } catch (const EUsage& E) {
         return UsageError(E.what());
     } catch (const std::exception& E) {
-        return Failure(E.what());
+        std::fprintf(stderr, "glyphora: %s\n", PlainMessage(E).c_str());
+        return 1;
     }
 }

@@ -4,6 +4,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
+#include "platform/ImageLimits.h"
 #include "platform/TextRasterizer.h"
 #include "scene3d/EpsPrint.h"
 
@@ -39,6 +40,8 @@ int RunEps3dCommand(const std::vector<std::string>& Args) {
             O.FontName = R.Take();
         else if (Name == "--extrusion")
             O.Extrusion = ParseExtrusion(R.Take());
+        else if (Name == "--memory-limit")
+            ImageLimits().MaxJobBytes = ParseMemoryLimit(R.Take());
         else
             R.Unknown();
     }

@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 
 #include "export/OutlineEps.h"
+#include "platform/ImageLimits.h"
 #include "platform/TextRasterizer.h"
 
 #include <string>
@@ -28,12 +29,20 @@ int RunEpsOutlineCommand(const std::vector<std::string>& Args) {
             if (Font.Name.empty()) throw EUsage("--font needs a face name");
         } else if (Name == "--precision") {
             Precision = ParseIntOption(R.Take(), "--precision", 1, 100);
+        } else if (Name == "--memory-limit") {
+            ImageLimits().MaxJobBytes = ParseMemoryLimit(R.Take());
         } else {
             R.Unknown();
         }
     }
     if (!HaveText) throw EUsage("eps-outline needs TEXT");
     if (Output.empty()) throw EUsage("eps-outline needs -o FILE");
+    std::size_t Length = 0;
+    for (const char C : Text)
+        Length += (static_cast<unsigned char>(C) & 0xC0) != 0x80; // continuation bytes are no character
+    if (Length > MaxOutlineTextLength)
+        throw EUsage("TEXT has " + std::to_string(Length) + " characters; eps-outline takes at most " +
+                     std::to_string(MaxOutlineTextLength) + ", as a design's caption");
     ExportOutlineEps(Utf8ToUtf16(Text), Font, Precision, Output);
     return 0;
 }

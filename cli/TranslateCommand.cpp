@@ -3,6 +3,7 @@
 #include "cli/CliScriptHost.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "platform/UserMessage.h"
 
 #include <cstdio>
 #include <string>
@@ -27,19 +28,6 @@ std::string ParseTranslate(const std::vector<std::string>& Args) {
     return Word;
 }
 
-// The word as the one-line message quotes it: a long one cut at a character boundary, control
-// characters shown as '?'.
-std::string Shortened(const std::string& Word) {
-    constexpr std::size_t Keep = 60;
-    std::string Out;
-    for (std::size_t I = 0; I < Word.size(); ++I) {
-        const auto B = static_cast<unsigned char>(Word[I]);
-        if (Out.size() >= Keep && (B & 0xC0) != 0x80) return Out + "...";
-        Out.push_back(B < 0x20 || B == 0x7F ? '?' : Word[I]);
-    }
-    return Out;
-}
-
 } // namespace
 
 int RunTranslateCommand(const std::vector<std::string>& Args) {
@@ -49,12 +37,12 @@ int RunTranslateCommand(const std::vector<std::string>& Args) {
     const TScriptObject Dictionary = Host->Import("dictionary");
     const TScriptValue Rows = Dictionary.CallMethod("Translate", {Word}).ToValue();
     if (Rows.Kind() != TScriptValue::TKind::Array || Rows.AsArray().empty()) {
-        std::string Message = "glyphora: no translation found for \"" + Shortened(Word) + "\"";
+        std::string Message = "glyphora: no translation found for \"" + OneLine(Word, 60) + "\"";
         const TScriptValue Near = Dictionary.CallMethod("Suggest", {Word}).ToValue();
         if (Near.Kind() == TScriptValue::TKind::Array && !Near.AsArray().empty()) {
             Message += "; did you mean ";
             for (std::size_t K = 0; K < Near.AsArray().size(); ++K)
-                Message += (K ? ", \"" : "\"") + Near.AsArray()[K].ToText() + "\"";
+                Message += (K ? ", \"" : "\"") + OneLine(Near.AsArray()[K].ToText(), 60) + "\"";
             Message += "?";
         }
         std::fprintf(stderr, "%s\n", Message.c_str());

@@ -2,15 +2,24 @@
 // the command line, loads it from the program folder and runs it, so that a render job never loads
 // the interpreter, the GL libraries or the designer's widgets and network module. The designer's
 // module carries every command and stands in for a module that this build lacks.
+//
+// A module is checked before it is loaded: the loader maps the file, so a truncated one ends the
+// process with SIGBUS in the middle of dlopen. The build writes "SIZE SHA256" beside each module
+// (glyphora-NAME.so.check); a module that differs from it is damaged, and the launcher says so in
+// one line instead of loading it.
 #include "cli/DocumentArgument.h"
 #include "cli/ModuleEntry.h"
+#include "cli/Sha256.h"
 #include "platform/ProgramFolders.h"
 
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef GLYPHORA_VERSION
@@ -57,6 +66,50 @@ std::string_view ModuleFor(int argc, char** argv) {
     return "render";
 }
 
+// Empty when File matches the size and digest the build recorded beside it, else why not.
+std::string CheckModule(const std::string& File) {
+    std::string Expected;
+    {
+        const int Fd = ::open((File + ".check").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (Fd < 0) return "its check line (" + File + ".check) is missing";
+        char Line[128];
+        const ssize_t N = ::read(Fd, Line, sizeof Line - 1);
+        ::close(Fd);
+        if (N <= 0) return "its check line is empty";
+        Expected.assign(Line, std::size_t(N));
+        while (!Expected.empty() && (Expected.back() == '\n' || Expected.back() == '\r'))
+            Expected.pop_back();
+    }
+    const int Fd = ::open(File.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0) return std::strerror(errno);
+    struct stat St {};
+    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+        ::close(Fd);
+        return "it is not a regular file";
+    }
+    const std::string Size = std::to_string(St.st_size);
+    if (Expected.compare(0, Size.size() + 1, Size + " ") != 0) {
+        ::close(Fd);
+        return "it has " + Size + " bytes, not the " + Expected.substr(0, Expected.find(' ')) + " it was built with";
+    }
+    TSha256 Digest;
+    static char Buffer[1 << 16];
+    for (;;) {
+        const ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
+        if (N < 0 && errno == EINTR) continue;
+        if (N < 0) {
+            const int Err = errno;
+            ::close(Fd);
+            return std::strerror(Err);
+        }
+        if (N == 0) break;
+        Digest.Update(Buffer, std::size_t(N));
+    }
+    ::close(Fd);
+    if (Expected.substr(Size.size() + 1) != Digest.HexDigest()) return "its contents differ from the build's";
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +122,11 @@ int main(int argc, char** argv) {
     const std::string Folder = ProgramModuleFolder() + "/";
     std::string File = Folder + "glyphora-" + std::string(Module) + ".so";
     if (::access(File.c_str(), R_OK) != 0) File = Folder + "glyphora-designer.so";
+    if (const std::string Damage = CheckModule(File); !Damage.empty()) {
+        std::fprintf(stderr, "glyphora: the program file %s is damaged (%s); reinstall the program\n",
+                     File.c_str(), Damage.c_str());
+        return 1;
+    }
     // Global, because the interpreter's extension modules expect its symbols there.
     void* Handle = ::dlopen(File.c_str(), RTLD_LAZY | RTLD_GLOBAL);
     if (!Handle) {

@@ -3,9 +3,13 @@
 #include "export/OutlineEps.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ImageLimits.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -34,8 +38,17 @@ void GetTextOutlines(std::u16string_view Text, const TFont& Font, int Precision,
     Converter.UNICODE = true;
     Converter.SetFont(Font);
     Converter.SetPrecision(Precision);
-    for (const char16_t Unit : Text) {
-        auto Strokes = Converter.GetGlyphStrokes(Unit);
+    std::uint64_t StrokeCount = 0;
+    for (std::size_t Done = 0; Done < Text.size(); ++Done) {
+        auto Strokes = Converter.GetGlyphStrokes(Text[Done]);
+        if (Strokes) StrokeCount += std::uint64_t(Strokes->Count());
+        const std::uint64_t Held = StrokeCount * OutlineBytesPerStroke;
+        if (Held > ImageLimits().MaxJobBytes) {
+            // Name what the whole text would take, judged from the part outlined so far, rather
+            // than the amount that happened to cross the limit.
+            const std::uint64_t Whole = Held / (Done + 1) * Text.size();
+            CheckJobMemory(std::max(Whole, Held), "Outlining this text at precision " + std::to_string(Precision));
+        }
         List.push_back(Strokes ? std::move(Strokes) : std::make_unique<TStrokeCollection>());
     }
 }
@@ -127,10 +140,27 @@ std::string EpsText(const std::vector<std::string>& Lines) {
 }
 
 void SaveEpsLines(const std::vector<std::string>& Lines, const std::string& FileName) {
-    WriteFileAtomically(FileName, EpsText(Lines));
+    WriteFileAtomically(FileName, [&](const std::string& Temp) {
+        std::FILE* Out = std::fopen(Temp.c_str(), "wb");
+        if (!Out) throw EFileError("Cannot write file \"" + FileName + "\": " + std::strerror(errno));
+        for (const std::string& L : Lines) {
+            std::fwrite(L.data(), 1, L.size(), Out);
+            std::fwrite("\r\n", 1, 2, Out);
+        }
+        const bool Failed = std::ferror(Out) != 0;
+        const int Err = errno;
+        if (std::fclose(Out) != 0 || Failed)
+            throw EFileError("Cannot write file \"" + FileName + "\": " + std::strerror(Failed ? Err : errno));
+    });
 }
 
 void ExportOutlineEps(std::u16string_view Text, const TFont& Font, int Precision, const std::string& FileName) {
+    std::size_t Characters = 0;
+    for (const char16_t Unit : Text)
+        Characters += (Unit & 0xFC00) != 0xDC00; // a surrogate pair is one character
+    if (Characters > MaxOutlineTextLength)
+        throw EResourceLimit("An outline document takes at most " + std::to_string(MaxOutlineTextLength) +
+                             " characters (as a design's caption); this text has " + std::to_string(Characters));
     TGlyphList Glyphs;
     GetTextOutlines(Text, Font, Precision, Glyphs);
     SaveEpsLines(OutlineEpsLines(Glyphs, DesignPaintBounds, DesignPaintBounds, nullptr), FileName);

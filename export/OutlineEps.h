@@ -17,11 +17,17 @@ constexpr TRect DesignPaintBounds{1, 1, 374, 340};
 // The outline window's initial font: "宋体", GB2312, black, 37 pixels high.
 TFont DefaultOutlineFont();
 constexpr int DefaultOutlinePrecision = 10;
+// The longest text an outline document takes: as long as a design's caption may be.
+constexpr std::size_t MaxOutlineTextLength = 4096;
+// What one stroke costs until it is written: the stroke, its document line and the line's share of
+// the output buffer. Outlines are refused when their strokes times this pass the job's memory limit.
+constexpr std::uint64_t OutlineBytesPerStroke = 160;
 
 using TGlyphList = std::vector<std::unique_ptr<TStrokeCollection>>;
 
 // Appends one collection per code unit of Text. A code unit without an outline (a space) gets an
-// empty collection, so the row goes on.
+// empty collection, so the row goes on. Throws EResourceLimit as soon as the strokes so far, at
+// OutlineBytesPerStroke, pass the job memory limit (ImageLimits().MaxJobBytes, --memory-limit).
 void GetTextOutlines(std::u16string_view Text, const TFont& Font, int Precision, TGlyphList& List);
 // Empties Lines and adds the 21 prologue lines, the bounding box taken from R.
 void InitEpsHeader(std::vector<std::string>& Lines, const TRect& R);
@@ -37,8 +43,10 @@ std::vector<std::string> OutlineEpsLines(TGlyphList& Glyphs, const TRect& R, con
                                          const TDrawLine& Draw);
 // The lines as 8-bit text, each (the last included) ended by CR LF.
 std::string EpsText(const std::vector<std::string>& Lines);
-// Writes the document atomically: a temporary file beside FileName, then renamed over it.
+// Writes the document atomically (a temporary file beside FileName, then renamed over it), line by
+// line: no second copy of the document is made in memory.
 void SaveEpsLines(const std::vector<std::string>& Lines, const std::string& FileName);
 
-// The whole export without a window: the design layout's paint area, nothing drawn.
+// The whole export without a window: the design layout's paint area, nothing drawn. A Text of more
+// than MaxOutlineTextLength characters is refused (EResourceLimit) before anything is converted.
 void ExportOutlineEps(std::u16string_view Text, const TFont& Font, int Precision, const std::string& FileName);

@@ -12,6 +12,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ImageLimits.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -99,8 +100,10 @@ std::unique_ptr<std::uint8_t[]> RawBytes(std::size_t N) {
     return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[N]);
 }
 
+// RowsDone runs once every row is taken: the caller frees its picture there, so that the picture and
+// the compressed output are never held at once.
 void WritePng(const std::string& FileName, int Width, int Height, const TRowSource& Rows,
-              TPngCompression Compression) {
+              TPngCompression Compression, const std::function<void()>& RowsDone = {}) {
     if (Width <= 0 || Height <= 0)
         throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" + std::to_string(Width) +
                          " x " + std::to_string(Height) + " pixels)");
@@ -121,6 +124,10 @@ void WritePng(const std::string& FileName, int Width, int Height, const TRowSour
             FilterSub(Row.get(), RowBytes, Out);
         }
     }
+    Row.reset();
+    Prior.reset();
+    Scratch.reset();
+    if (RowsDone) RowsDone();
 
     std::unique_ptr<libdeflate_compressor, TCompressorDeleter> Compressor(
         libdeflate_alloc_compressor(Compression == TPngCompression::pcBest ? BestLevel : FastLevel));
@@ -197,14 +204,23 @@ void SavePngToFile(const TPngImage& Png, const std::string& FileName, TPngCompre
         Compression);
 }
 
+std::uint64_t PngWriterBytes(int Width, int Height) {
+    if (Width <= 0 || Height <= 0) return 0;
+    const std::uint64_t Filtered = (std::uint64_t(Width) * 4 + 1) * std::uint64_t(Height);
+    const std::uint64_t Compressed = Filtered + Filtered / 1000 + 4096; // above libdeflate's bound
+    return Filtered + std::max<std::uint64_t>(ImageBytes(Width, Height, 3), Compressed);
+}
+
 void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string& FileName,
                TPngCompression Compression) {
     if (Width <= 0 || Height <= 0)
         throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" + std::to_string(Width) +
                          " x " + std::to_string(Height) + " pixels)");
     TBitmap24 Bitmap(Width, Height, 0xFFFFFF); // a new picture is white, written once
-    TCanvas Canvas(&Bitmap);
-    PaintTo(Canvas);
+    {
+        TCanvas Canvas(&Bitmap);
+        PaintTo(Canvas);
+    }
     // The alpha plane of the picture is 255 everywhere except on pure white (MakeWhiteTransparent);
     // it is computed here row by row instead of being stored.
     WritePng(
@@ -218,5 +234,5 @@ void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string
                 Rgba[3] = (Bgr[0] & Bgr[1] & Bgr[2]) == 0xFF ? 0 : 255;
             }
         },
-        Compression);
+        Compression, [&] { Bitmap = TBitmap24(); });
 }

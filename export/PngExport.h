@@ -38,5 +38,10 @@ void SavePngToFile(const TPngImage& Png, const std::string& FileName,
 using TPaintTo = std::function<void(TCanvas& Canvas)>;
 // A white Width x Height bitmap, PaintTo over it, white made transparent, written to FileName. The
 // alpha is taken from the colour while the rows are encoded, so no alpha plane is built.
+// The most memory SaveAsPng(Width, Height, ...) holds at once: the filtered rows (4 bytes a pixel
+// and one a row) with either the painted picture (while the rows are taken) or the compressed data
+// (at worst a little more than the rows).
+std::uint64_t PngWriterBytes(int Width, int Height);
+
 void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string& FileName,
                TPngCompression Compression = TPngCompression::pcFast);

@@ -19,9 +19,9 @@ void SaveAsBmp(const TAALabel& Label, const std::string& FileName) {
 void SaveAsPng(TAALabel& Label, const std::string& FileName, TPngCompression Compression) {
     // A transparent label keeps no rendered size; without this its picture could be cut.
     Label.AdjustSize();
-    // The PNG's colour and alpha planes and one row of the writer come on top of the label's own job.
+    // The PNG writer's picture, filtered rows and compressed data come on top of the label's own job.
     const int W = Label.width(), H = Label.height();
-    Label.CheckMemory(ImageBytes(W, H, 3) + ImageBytes(W, H, 1) + std::uint64_t(std::max(W, 0)) * 4, "The PNG");
+    Label.CheckMemory(PngWriterBytes(W, H), "The PNG");
     SaveAsPng(
         Label.width(), Label.height(), [&](TCanvas& Canvas) { Label.PaintTo(Canvas); }, FileName, Compression);
 }

@@ -1,6 +1,14 @@
 // Whole-or-nothing file writes through a temporary file in the target's folder (same file system,
 // so the final rename is atomic), flushed to disk before the rename.
 //
+// What the name stands for decides the route. A symbolic link is followed (to its end, or to the
+// missing file a dangling one names), so the link stays and the file it points to is replaced. A
+// regular file is replaced by one with its permission bits and, where the process may set it, its
+// owner: a private picture stays private. A FIFO or a character device is a pipeline's end or a
+// device: the data is written through it directly (renaming over it would destroy the node), and a
+// write error such as ENOSPC is the job's error. Anything else (a folder, a socket, a block device)
+// is refused before anything is written.
+//
 // Preferred: an unnamed file (O_TMPFILE) that writers reach through /proc/self/fd/N; once flushed it
 // is linked under a short hidden name and renamed over the target (link cannot replace a file). An
 // interrupted write then leaves nothing behind at all. Elsewhere the file gets the short hidden name
@@ -150,6 +158,22 @@ private:
     int FFd;
 };
 
+// The file a name stands for once its symbolic links are followed; the name itself when it does not
+// exist. Relative link text is read from the link's own folder.
+std::string FollowLinks(const std::string& FileName) {
+    std::string Path = FileName;
+    for (int Hop = 0; Hop < 40; ++Hop) {
+        struct stat St {};
+        if (::lstat(Path.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return Path;
+        std::string Link(PATH_MAX, '\0');
+        const ssize_t N = ::readlink(Path.c_str(), Link.data(), Link.size());
+        if (N < 0) throw WriteError(FileName, Reason(errno));
+        Link.resize(std::size_t(N));
+        Path = Link[0] == '/' ? Link : FolderOf(Path) + "/" + Link;
+    }
+    throw WriteError(FileName, Reason(ELOOP));
+}
+
 void RunWriter(const std::string& FileName, const std::function<void(const std::string&)>& Write,
                const std::string& TempPath) {
     try {
@@ -161,8 +185,17 @@ void RunWriter(const std::string& FileName, const std::function<void(const std::
     }
 }
 
+// Gives the new file the old one's permission bits and owner. The owner is set first (changing it
+// clears set-id bits); a process that may not give files away keeps its own, as QSaveFile does.
+void KeepModeAndOwner(int Fd, const struct stat* Old, const std::string& FileName) {
+    if (!Old) return;
+    if (Old->st_uid != ::geteuid() || Old->st_gid != ::getegid()) (void)::fchown(Fd, Old->st_uid, Old->st_gid);
+    if (::fchmod(Fd, Old->st_mode & 07777) != 0) throw WriteError(FileName, Reason(errno));
+}
+
 // Unnamed until complete. False (nothing written) when the folder's file system cannot do it.
-bool WriteAnonymous(const std::string& FileName, const std::function<void(const std::string&)>& Write) {
+bool WriteAnonymous(const std::string& FileName, const std::function<void(const std::string&)>& Write,
+                    const struct stat* Old) {
 #ifdef O_TMPFILE
     if (!AnonymousAllowed.load() || ::access("/proc/self/fd", X_OK) != 0) return false;
     const std::string Folder = FolderOf(FileName);
@@ -174,6 +207,7 @@ bool WriteAnonymous(const std::string& FileName, const std::function<void(const 
     }
     const std::string FdPath = "/proc/self/fd/" + std::to_string(Fd.Get());
     RunWriter(FileName, Write, FdPath);
+    KeepModeAndOwner(Fd.Get(), Old, FileName);
     SyncFd(Fd.Get(), FileName);
     for (int Attempt = 0;; ++Attempt) {
         const std::string Short = ShortTempName(Folder);
@@ -192,11 +226,13 @@ bool WriteAnonymous(const std::string& FileName, const std::function<void(const 
 #else
     (void)FileName;
     (void)Write;
+    (void)Old;
     return false;
 #endif
 }
 
-void WriteNamed(const std::string& FileName, const std::function<void(const std::string&)>& Write) {
+void WriteNamed(const std::string& FileName, const std::function<void(const std::string&)>& Write,
+                const struct stat* Old) {
     const std::string Folder = FolderOf(FileName);
     std::string Temp;
     int RawFd = -1;
@@ -212,12 +248,28 @@ void WriteNamed(const std::string& FileName, const std::function<void(const std:
         // The writer may have replaced the file under the same name; flush what the name holds now.
         TFd Written(::open(Temp.c_str(), O_RDONLY | O_CLOEXEC));
         if (Written.Get() < 0) throw WriteError(FileName, Reason(errno));
+        KeepModeAndOwner(Written.Get(), Old, FileName);
         SyncFd(Written.Get(), FileName);
         if (::rename(Temp.c_str(), FileName.c_str()) != 0) throw WriteError(FileName, Reason(errno));
     } catch (...) {
         ::unlink(Temp.c_str());
         throw;
     }
+}
+// A FIFO or character device: the writer reaches the open node through /proc/self/fd/N, so a FIFO
+// is opened once (waiting for its reader, as a shell redirection does) and never by name again.
+void WriteThrough(const std::string& FileName, const std::function<void(const std::string&)>& Write) {
+    TFd Fd(::open(FileName.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (Fd.Get() < 0) throw WriteError(FileName, Reason(errno));
+    RunWriter(FileName, Write, "/proc/self/fd/" + std::to_string(Fd.Get()));
+    if (::close(Fd.Release()) != 0 && errno != EINTR) throw WriteError(FileName, Reason(errno));
+}
+
+const char* RefusedKind(mode_t Mode) {
+    if (S_ISDIR(Mode)) return "it is a folder";
+    if (S_ISSOCK(Mode)) return "it is a socket";
+    if (S_ISBLK(Mode)) return "it is a block device (only files, pipes and character devices are written)";
+    return "it is not a file";
 }
 } // namespace
 
@@ -229,8 +281,15 @@ void WriteFileAtomically(const std::string& FileName,
                          const std::function<void(const std::string& TempPath)>& Write) {
     if (FileName.empty()) throw EFileError("Cannot write a file without a name");
     InstallSignalHandlers();
-    if (!WriteAnonymous(FileName, Write)) WriteNamed(FileName, Write);
-    SyncFolderOf(FileName);
+    const std::string Target = FollowLinks(FileName);
+    struct stat St {};
+    const bool Exists = ::stat(Target.c_str(), &St) == 0;
+    if (!Exists && errno != ENOENT) throw WriteError(FileName, Reason(errno));
+    if (Exists && (S_ISFIFO(St.st_mode) || S_ISCHR(St.st_mode))) return WriteThrough(FileName, Write);
+    if (Exists && !S_ISREG(St.st_mode)) throw WriteError(FileName, RefusedKind(St.st_mode));
+    const struct stat* Old = Exists ? &St : nullptr;
+    if (!WriteAnonymous(Target, Write, Old)) WriteNamed(Target, Write, Old);
+    SyncFolderOf(Target);
 }
 
 void WriteFileAtomically(const std::string& FileName, std::string_view Bytes) {

@@ -5,7 +5,10 @@
 #include "platform/ImageLimits.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 int Stride24(int Width) {
@@ -126,26 +129,48 @@ void TBitmap24::CopyFrom(const TBitmap24& Src, int SrcX, int SrcY, int DstX, int
 
 void TBitmap24::SaveToBMP(const std::string& FileName) const {
     const std::uint32_t ImageBytes = std::uint32_t(FStride) * std::uint32_t(FHeight);
-    std::string Out;
-    Out.reserve(54 + ImageBytes);
-    Out += "BM";
-    Put32(Out, 54 + ImageBytes);
-    Put32(Out, 0);
-    Put32(Out, 54);
-    Put32(Out, 40);
-    Put32(Out, std::uint32_t(FWidth));
-    Put32(Out, std::uint32_t(FHeight)); // positive: rows bottom-up
-    Put16(Out, 1);
-    Put16(Out, 24);
-    Put32(Out, 0); // uncompressed
-    Put32(Out, ImageBytes);
-    Put32(Out, 2835); // 72 dpi
-    Put32(Out, 2835);
-    Put32(Out, 0);
-    Put32(Out, 0);
-    for (int y = FHeight - 1; y >= 0; --y)
-        Out.append(reinterpret_cast<const char*>(ScanLine(y)), FStride);
-    WriteFileAtomically(FileName, Out);
+    std::string Head;
+    Head += "BM";
+    Put32(Head, 54 + ImageBytes);
+    Put32(Head, 0);
+    Put32(Head, 54);
+    Put32(Head, 40);
+    Put32(Head, std::uint32_t(FWidth));
+    Put32(Head, std::uint32_t(FHeight)); // positive: rows bottom-up
+    Put16(Head, 1);
+    Put16(Head, 24);
+    Put32(Head, 0); // uncompressed
+    Put32(Head, ImageBytes);
+    Put32(Head, 2835); // 72 dpi
+    Put32(Head, 2835);
+    Put32(Head, 0);
+    Put32(Head, 0);
+    // The rows go to the file a batch at a time: no second copy of the picture is held in memory.
+    WriteFileAtomically(FileName, [&](const std::string& Temp) {
+        const int Fd = ::open(Temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (Fd < 0) throw EFileError("Cannot write file \"" + FileName + "\": " + std::strerror(errno));
+        std::string Batch = Head;
+        auto Flush = [&] {
+            std::size_t Done = 0;
+            while (Done < Batch.size()) {
+                const ssize_t N = ::write(Fd, Batch.data() + Done, Batch.size() - Done);
+                if (N < 0 && errno == EINTR) continue;
+                if (N <= 0) {
+                    const int Err = N < 0 ? errno : EIO;
+                    ::close(Fd);
+                    throw EFileError("Cannot write file \"" + FileName + "\": " + std::strerror(Err));
+                }
+                Done += std::size_t(N);
+            }
+            Batch.clear();
+        };
+        for (int y = FHeight - 1; y >= 0; --y) {
+            Batch.append(reinterpret_cast<const char*>(ScanLine(y)), FStride);
+            if (Batch.size() >= (std::size_t(1) << 20)) Flush();
+        }
+        Flush();
+        if (::close(Fd) != 0) throw EFileError("Cannot write file \"" + FileName + "\": " + std::strerror(errno));
+    });
 }
 
 TBitmap8::TBitmap8(int Width, int Height) {

@@ -15,6 +15,7 @@ struct TImageLimits {
     int MaxSide = 32767;                                // pixels on either side
     std::uint64_t MaxBytes = std::uint64_t(1) << 30;    // bytes of pixel memory for one buffer
     std::uint64_t MaxJobBytes = std::uint64_t(1) << 30; // bytes of pixel memory for one job
+    unsigned MaxDecodeSeconds = 20;                     // time one picture may take to decode
 };
 
 TImageLimits& ImageLimits(); // process-wide, modifiable (tests, command-line)

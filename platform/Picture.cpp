@@ -8,18 +8,17 @@
 #include "platform/Picture.h"
 
 #include "platform/ImageLimits.h"
+#include "platform/InputFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 EFileError BadFile(const std::string& FileName, const std::string& Why) {
@@ -43,30 +42,9 @@ EFileError EndsEarly(const std::string& FileName, const char* Format) {
     return BadFile(FileName, std::string(Format) + " data ends early");
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& FileName) {
-    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0) throw BadFile(FileName, std::strerror(errno));
-    struct stat St {};
-    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
-        ::close(Fd);
-        throw BadFile(FileName, "not a regular file");
-    }
-    // No valid picture under the pixel limit comes anywhere near this; refuse before reading it in.
-    if (std::uint64_t(St.st_size) > ImageLimits().MaxBytes + (std::uint64_t(64) << 20)) {
-        ::close(Fd);
-        throw EResourceLimit("Picture file \"" + FileName + "\" is too large");
-    }
-    std::vector<std::uint8_t> Data(static_cast<std::size_t>(St.st_size));
-    std::size_t Done = 0;
-    while (Done < Data.size()) {
-        const ssize_t N = ::read(Fd, Data.data() + Done, Data.size() - Done);
-        if (N < 0 && errno == EINTR) continue;
-        if (N <= 0) break;
-        Done += std::size_t(N);
-    }
-    ::close(Fd);
-    Data.resize(Done);
-    return Data;
+// No valid picture under the pixel limit comes anywhere near this; refuse before reading it in.
+std::uint64_t MaxPictureFileBytes() {
+    return ImageLimits().MaxBytes + (std::uint64_t(64) << 20);
 }
 
 // ---- PNG -----------------------------------------------------------------------------------------
@@ -134,7 +112,33 @@ struct TJpegError {
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
     bool EndedEarly;
+    bool OverBudget;
 };
+
+// A progressive JPEG may hold any number of refinement scans, each a pass over every coefficient:
+// a megabyte of them costs minutes. Real pictures have about ten; like TurboJPEG's scan limit, more
+// than MaxJpegScans is refused, and so is a decode that outlasts the time budget.
+constexpr int MaxJpegScans = 100;
+
+struct TJpegProgress {
+    jpeg_progress_mgr Mgr;
+    std::chrono::steady_clock::time_point Deadline;
+};
+
+void JpegProgress(j_common_ptr Info) {
+    auto* Progress = reinterpret_cast<TJpegProgress*>(Info->progress);
+    auto* Err = reinterpret_cast<TJpegError*>(Info->err);
+    const auto* Decoder = reinterpret_cast<j_decompress_ptr>(Info);
+    if (Decoder->input_scan_number > MaxJpegScans)
+        std::snprintf(Err->Message, sizeof Err->Message, "a JPEG of more than %d scans is refused", MaxJpegScans);
+    else if (std::chrono::steady_clock::now() > Progress->Deadline)
+        std::snprintf(Err->Message, sizeof Err->Message, "decoding took longer than the %u s allowed for a picture",
+                      ImageLimits().MaxDecodeSeconds);
+    else
+        return;
+    Err->OverBudget = true;
+    std::longjmp(Err->Jump, 1);
+}
 
 void JpegFail(j_common_ptr Info) {
     auto* Err = reinterpret_cast<TJpegError*>(Info->err);
@@ -158,6 +162,10 @@ std::shared_ptr<TGraphic> DecodeJpeg(const std::string& FileName, const std::vec
     Err.Mgr.emit_message = JpegWarning;
     Err.Message[0] = 0;
     Err.EndedEarly = false;
+    Err.OverBudget = false;
+    TJpegProgress Progress{};
+    Progress.Mgr.progress_monitor = JpegProgress;
+    Progress.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ImageLimits().MaxDecodeSeconds);
     // Everything that owns memory lives outside the setjmp frame; only plain data is set inside.
     auto G = std::make_shared<TGraphic>();
     std::vector<std::uint8_t> Row;
@@ -165,9 +173,11 @@ std::shared_ptr<TGraphic> DecodeJpeg(const std::string& FileName, const std::vec
     bool Cmyk = false;
     if (setjmp(Err.Jump)) {
         jpeg_destroy_decompress(&Info);
+        if (Err.OverBudget) throw EResourceLimit("Cannot load picture \"" + FileName + "\": " + Err.Message);
         throw BadFile(FileName, std::string("corrupt JPEG (") + Err.Message + ")");
     }
     jpeg_create_decompress(&Info);
+    Info.progress = &Progress.Mgr;
     jpeg_mem_src(&Info, Data.data(), static_cast<unsigned long>(Data.size()));
     jpeg_read_header(&Info, TRUE);
     Cmyk = Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
@@ -474,13 +484,13 @@ void TPicture::LoadFromFile(const std::string& FileName) {
 }
 
 void TPicture::LoadFromFile(const std::string& FileName, std::uint64_t Budget) {
-    std::vector<std::uint8_t> Data = ReadWholeFile(FileName);
+    std::vector<std::uint8_t> Data = ReadRegularFile(FileName, MaxPictureFileBytes(), "picture");
     const std::size_t Slash = FileName.find_last_of('/');
     LoadData(std::move(Data), FileName, Slash == std::string::npos ? FileName : FileName.substr(Slash + 1), Budget);
 }
 
 void TPicture::LoadFromData(std::vector<std::uint8_t> Data, const std::string& Name, std::uint64_t Budget) {
-    if (Data.size() > ImageLimits().MaxBytes + (std::uint64_t(64) << 20))
+    if (Data.size() > MaxPictureFileBytes())
         throw EResourceLimit("Picture \"" + Name + "\" is too large");
     LoadData(std::move(Data), Name, Name, Budget);
 }

@@ -19,6 +19,8 @@
 #include "platform/TextRasterizer.h"
 #include "platform/ProgramFolders.h"
 
+#include "platform/InputFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fontconfig/fontconfig.h>
@@ -85,6 +87,9 @@ const char* LangOf(std::uint8_t Charset) {
         return nullptr;
     }
 }
+
+// The shipped fonts configuration is a few kilobytes; anything near this is not one.
+constexpr std::uint64_t MaxFontsConfigBytes = std::uint64_t(1) << 20;
 
 bool FileExists(const std::string& Path) {
     return !Path.empty() && ::access(Path.c_str(), R_OK) == 0;
@@ -262,8 +267,11 @@ struct TTextRasterizer::TImpl {
         if (!Config) throw EGlyphora("The font configuration cannot be loaded");
         std::string Aliases = ProgramDataFolder() + "/glyphora-fonts.conf";
         if (!FileExists(Aliases)) Aliases = GLYPHORA_FONTS_CONF_SOURCE;
-        if (FileExists(Aliases))
+        if (FileExists(Aliases)) {
+            // fontconfig opens the file itself and would wait on a FIFO or read a device for ever.
+            CheckRegularFile(Aliases, MaxFontsConfigBytes, "fonts configuration");
             FcConfigParseAndLoad(Config, reinterpret_cast<const FcChar8*>(Aliases.c_str()), FcFalse);
+        }
     }
 
     ~TImpl() {

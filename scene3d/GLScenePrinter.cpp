@@ -2,11 +2,13 @@
 // taken again with twice the room rather than written as an empty or truncated scene.
 #include "scene3d/GLScenePrinter.h"
 
+#include "platform/ImageLimits.h"
 #include "platform/Types.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <locale.h>
@@ -131,6 +133,8 @@ void TGLScenePrinter::PrintScene(TGLSceneBuffer& Scene) {
     FAttempts = 0;
     for (int Capacity = std::clamp(FInitialCapacity, 1, MaxCapacity);; Capacity = std::min(Capacity, MaxCapacity / 2) * 2) {
         ++FAttempts;
+        // The capture, the primitives read from it and the sorted list for the writer live at once.
+        CheckJobMemory(std::uint64_t(Capacity) * sizeof(float) * CaptureMemoryFactor, "the 3D scene's capture");
         TGLFeedBackBuffer Buffer(Capacity);
         glFeedbackBuffer(Buffer.Capacity(), GL_3D_COLOR, Buffer.Base());
         glRenderMode(GL_FEEDBACK);

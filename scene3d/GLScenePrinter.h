@@ -84,6 +84,9 @@ public:
     void PrintScene(TGLSceneBuffer& Scene);
     // The largest feedback buffer tried, in values.
     static constexpr int MaxCapacity = 96000000;
+    // Bytes the job holds per byte of capture: the capture itself, one view per primitive (about
+    // as large as the primitive's own values) and the writer's sorted list.
+    static constexpr int CaptureMemoryFactor = 3;
     // The room of the first attempt, in values.
     int FInitialCapacity = TGLFeedBackBuffer::DefaultCapacity;
     // Captures taken by the last PrintScene (more than one when the buffer had to grow).

@@ -147,8 +147,9 @@ void TGLSpaceText::SetExtrusion(float Value) {
 void TGLSpaceText::SetText(const std::u16string& Value) {
     if (FText == Value) return;
     if (Value.size() > MaxSpaceTextLength)
-        throw EGlyphora("A 3D text holds at most " + std::to_string(MaxSpaceTextLength) + " characters; this one has " +
-                        std::to_string(Value.size()));
+        throw EGlyphora("A 3D text holds at most " + std::to_string(MaxSpaceTextLength) +
+                        " UTF-16 units (most characters take one, an emoji or other character beyond U+FFFF "
+                        "takes two); this one has " + std::to_string(Value.size()));
     FText = Value;
     MarkFontChanged();
 }

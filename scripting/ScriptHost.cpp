@@ -411,6 +411,15 @@ void TScriptHost::BindScriptFunctions() {
     FFunctionsBound = true;
 }
 
+void TScriptHost::RequireScriptFunctions(const std::string& Script) const {
+    std::string Missing;
+    for (int I = 0; I < sfCount; ++I)
+        if (!HasFunction(TScriptFunction(I))) Missing += (Missing.empty() ? "" : ", ") + std::string(FunctionNames[I]);
+    if (!Missing.empty())
+        throw EScriptFileError("The script \"" + Script + "\" is damaged: it lacks " + Missing +
+                               " (reinstall the program)");
+}
+
 void TScriptHost::RegisterComponentClass(const std::string& ClassName, TComponentFactory Factory) {
     FFactories[ClassName] = std::move(Factory);
 }

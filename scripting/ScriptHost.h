@@ -309,6 +309,11 @@ public:
     using TComponentFactory = std::function<std::unique_ptr<QObject>(QObject* Owner)>;
     void RegisterComponentClass(const std::string& ClassName, TComponentFactory Factory);
 
+    // After BindScriptFunctions: throws EScriptFileError ("The script \"gui\" is damaged: it lacks
+    // LoadSymFile, GuiFini") when Script left any of the functions the host calls undefined, as a
+    // truncated copy that still compiles does.
+    void RequireScriptFunctions(const std::string& Script) const;
+
     // --- calls into the scripts ----------------------------------------------------------------
     bool HasFunction(TScriptFunction Function) const;
     // Calls a bound script function: Integer -1 without calling anything when the scripts do not

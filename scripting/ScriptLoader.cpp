@@ -3,13 +3,12 @@
 // only. It hides the scripts from a casual look and nothing more.
 #include "scripting/ScriptLoader.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/InputFile.h"
 #include "platform/ProgramFolders.h"
 
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -47,36 +46,27 @@ unsigned RandomSeedByte() {
     return std::uniform_int_distribution<unsigned>(0, 255)(Generator);
 }
 
+// A script (plain or scrambled, twice the size) has no reason to come anywhere near this; the cap
+// keeps a script name linked to /dev/zero or a huge file from filling memory.
+constexpr std::uint64_t MaxScriptFileBytes = std::uint64_t(32) << 20;
+
 std::string ReadWholeFile(const std::filesystem::path& FileName) {
-    std::ifstream In(FileName, std::ios::binary);
-    if (!In) throw EScriptFileError("Cannot open file \"" + FileName.string() + "\"");
-    std::string Data((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (In.bad()) throw EScriptFileError("Cannot read file \"" + FileName.string() + "\"");
-    return Data;
+    try {
+        return ReadRegularFileText(FileName.string(), MaxScriptFileBytes, "script");
+    } catch (const EScriptFileError&) {
+        throw;
+    } catch (const EFileError& E) {
+        throw EScriptFileError(E.what());
+    }
 }
 
-// Writes Data beside Target under a temporary name and renames it over Target.
+// The scrambled copy is written as every other file is: whole or not at all, keeping the old one's
+// mode and following a link to it.
 void WriteFileReplacing(const std::filesystem::path& Target, const std::string& Data) {
-    std::filesystem::path Temp = Target;
-    Temp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream Out(Temp, std::ios::binary | std::ios::trunc);
-        if (!Out) throw EScriptFileError("Cannot create file \"" + Target.string() + "\"");
-        Out.write(Data.data(), static_cast<std::streamsize>(Data.size()));
-        Out.flush();
-        if (!Out) {
-            Out.close();
-            std::error_code Ignored;
-            std::filesystem::remove(Temp, Ignored);
-            throw EScriptFileError("Cannot write file \"" + Target.string() + "\"");
-        }
-    }
-    std::error_code Error;
-    std::filesystem::rename(Temp, Target, Error);
-    if (Error) {
-        std::error_code Ignored;
-        std::filesystem::remove(Temp, Ignored);
-        throw EScriptFileError("Cannot write file \"" + Target.string() + "\": " + Error.message());
+    try {
+        WriteFileAtomically(Target.string(), std::string_view(Data));
+    } catch (const EFileError& E) {
+        throw EScriptFileError(E.what());
     }
 }
 

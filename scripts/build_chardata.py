@@ -11,6 +11,7 @@ file: two builds from the same sources give the same bytes.
 """
 
 import os
+import sqlite3
 import sys
 
 program_dir = os.path.abspath(sys.argv[1])
@@ -26,5 +27,13 @@ os.makedirs(os.path.dirname(target), exist_ok=True)
 if os.path.exists(target):
     os.chmod(target, 0o600)
 unihan_data.build(target, app_paths.unicode_dir(), cedict if os.path.isfile(cedict) else None)
+# The same rows can land on other pages, depending on the order the builder's
+# sets and threads happened to give them: VACUUM writes the file anew in the
+# tables' key order, so the same content is always the same bytes.
+conn = sqlite3.connect(target)
+try:
+    conn.execute("VACUUM")
+finally:
+    conn.close()
 os.chmod(target, 0o444)
 unihan_data.write_digest(target)

@@ -17,10 +17,9 @@ import binascii
 import errno
 import json
 import os
-import stat
-import tempfile
 
 import labelstate
+import safefile
 import symdigest
 
 FORMAT = "glyphora-sym"
@@ -220,87 +219,8 @@ def build(caption, label):
     return _integrity.seal(doc)
 
 
-def _file_mode(path):
-    try:
-        return os.stat(path).st_mode & 0o777
-    except OSError:
-        umask = os.umask(0)
-        os.umask(umask)
-        return 0o666 & ~umask
-
-
-def _link_following(source, target):
-    """link(2) that follows SOURCE, a /proc/self/fd entry (os.link does not)."""
-    import ctypes
-    libc = ctypes.CDLL(None, use_errno=True)
-    at_fdcwd, at_symlink_follow = -100, 0x400
-    if libc.linkat(at_fdcwd, os.fsencode(source), at_fdcwd, os.fsencode(target), at_symlink_follow) != 0:
-        err = ctypes.get_errno()
-        raise OSError(err, os.strerror(err), target)
-
-
-def write_atomically(path, data):
-    """Write DATA to PATH whole or not at all. The data goes to an unnamed file
-    in the target folder (O_TMPFILE) that gets a short hidden name only for the
-    moment before the rename, so a signal that ends the program leaves nothing
-    behind; where the folder cannot hold unnamed files, a short hidden named one
-    is used. Temporary names never depend on PATH's length."""
-    folder = os.path.dirname(os.path.abspath(path))
-    mode = _file_mode(path)
-    fd = None
-    tmpfile = getattr(os, "O_TMPFILE", 0)
-    if tmpfile and os.path.isdir("/proc/self/fd"):
-        try:
-            fd = os.open(folder, tmpfile | os.O_WRONLY | getattr(os, "O_CLOEXEC", 0), mode)
-        except OSError as exc:
-            if exc.errno not in (errno.EOPNOTSUPP, errno.EISDIR, errno.EINVAL):
-                raise
-            fd = None
-    if fd is None:
-        fd, tmp = tempfile.mkstemp(prefix=".sym-", dir=folder)
-        try:
-            with os.fdopen(fd, "wb") as fh:
-                fh.write(data)
-                fh.flush()
-                os.fsync(fh.fileno())
-            os.chmod(tmp, mode)
-        except BaseException:
-            _discard(tmp)
-            raise
-        _replace_or_discard(tmp, path)
-        return
-    with os.fdopen(fd, "wb") as fh:
-        fh.write(data)
-        fh.flush()
-        os.fsync(fh.fileno())
-        os.fchmod(fh.fileno(), mode)
-        source = "/proc/self/fd/%d" % fh.fileno()
-        for _attempt in range(100):
-            tmp = os.path.join(folder, ".sym-" + os.urandom(4).hex())
-            try:
-                _link_following(source, tmp)
-                break
-            except FileExistsError:
-                continue
-        else:
-            raise FileExistsError(errno.EEXIST, "no free temporary name", folder)
-    _replace_or_discard(tmp, path)
-
-
-def _discard(path):
-    try:
-        os.unlink(path)
-    except OSError:
-        pass
-
-
-def _replace_or_discard(tmp, path):
-    """Renames TMP over PATH; when that fails TMP is removed and the error goes on."""
-    try:
-        os.replace(tmp, path)
-    except BaseException:
-        _discard(tmp)
-        raise
+# Documents are written and read by the rules every file of the program follows.
+write_atomically = safefile.write_atomically
 
 
 def _text(value):
@@ -325,17 +245,9 @@ def _read_regular(path, limit):
     """At most LIMIT bytes of PATH, which must be a regular file: a FIFO or a
     device would block the program or never end, so it is refused before any
     read (opened without blocking, checked on the open descriptor)."""
-    fd = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0) | getattr(os, "O_CLOEXEC", 0))
-    try:
-        if not stat.S_ISREG(os.fstat(fd).st_mode):
-            raise OSError(errno.EINVAL, "not a regular file", path)
-        os.set_blocking(fd, True)
-        with os.fdopen(fd, "rb") as fh:
-            fd = None
-            return fh.read(limit)
-    finally:
-        if fd is not None:
-            os.close(fd)
+    fd = safefile.open_regular(path, None, "document")
+    with os.fdopen(fd, "rb") as fh:
+        return fh.read(limit)
 
 
 def show(label, caption, state, pictures):

@@ -24,6 +24,8 @@ old file (or none) behind. Two builds from the same sources give the same file,
 byte for byte.
 """
 
+import errno
+import fcntl
 import math
 import os
 import sqlite3
@@ -520,6 +522,9 @@ def _try_open(db_path, sig, stamp_dir=None, proven=False, as_built=False):
         if row is None or not (row[0].startswith(sig + " files=") if as_built else row[0] == sig):
             conn.close()
             return None
+        if _shape(conn) != _expected_shape():
+            conn.close()
+            return None
         if proven:
             return conn
         key = _stamp_key(db_path, sig)
@@ -527,8 +532,10 @@ def _try_open(db_path, sig, stamp_dir=None, proven=False, as_built=False):
             return conn
         proof = _digest_matches(db_path)
         if proof is None:
+            # No build digest: SQLite's own check, and the values' types while
+            # the whole file is being read anyway.
             ok = conn.execute("PRAGMA quick_check").fetchone()
-            proof = ok is not None and ok[0] == "ok"
+            proof = ok is not None and ok[0] == "ok" and _values_typed(conn)
         if not proof:
             conn.close()
             return None
@@ -539,6 +546,70 @@ def _try_open(db_path, sig, stamp_dir=None, proven=False, as_built=False):
         if conn is not None:
             conn.close()
         return None
+
+
+# ---------------------------------------------------------------- what the queries need
+
+_expected = None
+
+
+def _shape(conn):
+    """Every table and index with its columns' names, declared types, NOT NULL
+    and key positions: a dropped table, a retyped column or a lost index shows."""
+    shape = []
+    for kind, name, table in conn.execute(
+            "SELECT type, name, tbl_name FROM sqlite_master WHERE type IN ('table', 'index')"
+            " ORDER BY type, name").fetchall():
+        if kind == "table":
+            columns = tuple((c[1], c[2].upper(), c[3], c[5])
+                            for c in conn.execute("PRAGMA table_info(%s)" % _quoted(name)).fetchall())
+        else:
+            columns = tuple(c[2] for c in conn.execute("PRAGMA index_info(%s)" % _quoted(name)).fetchall())
+        shape.append((kind, name, table, columns))
+    return shape
+
+
+def _quoted(name):
+    return '"%s"' % name.replace('"', '""')
+
+
+def _expected_shape():
+    """The shape of a database the builder makes, from an empty build in memory."""
+    global _expected
+    if _expected is None:
+        conn = sqlite3.connect(":memory:")
+        try:
+            conn.executescript(SCHEMA)
+            dict_index.build(conn, [], {}, {}, set())
+            _expected = _shape(conn)
+        finally:
+            conn.close()
+    return _expected
+
+
+def _values_typed(conn):
+    """True when every value has the type its column declares (NULL only where
+    allowed) and no text holds a NUL: a value of the wrong kind would reach the
+    user as raw bytes or a number where words belong."""
+    for kind, table, _table, columns in _expected_shape():
+        if kind != "table":
+            continue
+        tests = []
+        for name, declared, notnull, _pk in columns:
+            want = {"INTEGER": "integer", "TEXT": "text"}.get(declared)
+            if want is None:
+                continue
+            column = _quoted(name)
+            allowed = "('%s')" % want if notnull else "('%s', 'null')" % want
+            tests.append("typeof(%s) NOT IN %s" % (column, allowed))
+            if want == "text":
+                tests.append("instr(%s, char(0)) > 0" % column)
+        if tests:
+            row = conn.execute("SELECT 1 FROM %s WHERE %s LIMIT 1"
+                               % (_quoted(table), " OR ".join(tests))).fetchone()
+            if row is not None:
+                return False
+    return True
 
 
 STAMP_NAME = "verified.json"
@@ -697,12 +768,51 @@ def open_database(cache_dir=None, unicode_dir=None, cedict_path=None, progress=N
     sig = signature(unicode_dir, cedict_path, counts_path, cache_dir)
     db_path = os.path.join(cache_dir, DB_NAME)
     conn = _try_open(db_path, sig, cache_dir)
-    if conn is None:
-        build(db_path, unicode_dir, cedict_path, progress, counts_path, cache_dir)
+    if conn is not None:
+        return conn
+    # One builder at a time: twenty first starts would otherwise each spend the
+    # build's time and memory. The others wait here and then use its result.
+    os.makedirs(cache_dir, mode=0o700, exist_ok=True)
+    with _BuildLock(cache_dir, progress):
         conn = _try_open(db_path, sig, cache_dir)
         if conn is None:
-            raise sqlite3.DatabaseError("the character data cache could not be built")
+            build(db_path, unicode_dir, cedict_path, progress, counts_path, cache_dir)
+            conn = _try_open(db_path, sig, cache_dir)
+            if conn is None:
+                raise TDataDamaged("the character data could not be built in %s" % cache_dir)
     return conn
+
+
+class _BuildLock:
+    """flock on the cache folder itself, held while the cache is checked and
+    built (a lock file would stay behind in the folder for ever); a start that
+    has to wait says so through PROGRESS."""
+
+    def __init__(self, cache_dir, progress):
+        self.path = cache_dir
+        self.progress = progress
+        self.fd = None
+
+    def __enter__(self):
+        self.fd = os.open(self.path, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+        try:
+            fcntl.flock(self.fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError as exc:
+            if exc.errno not in (errno.EWOULDBLOCK, errno.EAGAIN):
+                raise
+            if self.progress is not None:
+                self.progress("Waiting for another start that builds the character data", 0)
+            fcntl.flock(self.fd, fcntl.LOCK_EX)
+        return self
+
+    def __exit__(self, *exc):
+        fcntl.flock(self.fd, fcntl.LOCK_UN)
+        os.close(self.fd)
+        return False
+
+
+class TDataDamaged(sqlite3.DatabaseError):
+    """The character data cannot be used and could not be made anew."""
 
 
 # ---------------------------------------------------------------- shared use
@@ -722,7 +832,7 @@ def configure(cache_dir=None, unicode_dir=None, cedict_path=_AUTO):
     if _conn is not None:
         _conn.close()
         _conn = None
-    _settings.update(cache_dir=cache_dir, unicode_dir=unicode_dir, cedict=cedict_path)
+    _settings.update(cache_dir=cache_dir, unicode_dir=unicode_dir, cedict=cedict_path, skip_program_db=False)
 
 
 def set_progress(callback):
@@ -730,14 +840,79 @@ def set_progress(callback):
     _progress = callback
 
 
+def _open_shared():
+    ced = _settings["cedict"]
+    if ced is _AUTO:
+        ced = app_paths.find_cedict()
+    program_db = os.devnull if _settings.get("skip_program_db") else None
+    return open_database(_settings["cache_dir"], _settings["unicode_dir"], ced, _progress, program_db)
+
+
+class _Rows:
+    """The rows of one query, read in full, with the cursor calls the callers use."""
+
+    def __init__(self, rows):
+        self._rows = rows
+
+    def fetchone(self):
+        return self._rows[0] if self._rows else None
+
+    def fetchall(self):
+        return list(self._rows)
+
+    def __iter__(self):
+        return iter(self._rows)
+
+
+class _Checked:
+    """The shared connection as the lookups see it: any query that fails is
+    damage the checks on open did not see (a file changed under the program).
+    The cache is then set aside, made anew from the sources and the query asked
+    once more; a second failure is a plain TDataDamaged."""
+
+    def __init__(self, conn):
+        self.conn = conn
+
+    def execute(self, sql, args=()):
+        if not sql.lstrip().upper().startswith("SELECT"):
+            return self.conn.execute(sql, args)  # (the connection is read-only: writes fail as such)
+        try:
+            return _Rows(self.conn.execute(sql, args).fetchall())
+        except sqlite3.Error:
+            pass
+        self._rebuild()
+        try:
+            return _Rows(self.conn.execute(sql, args).fetchall())
+        except sqlite3.Error as exc:
+            raise TDataDamaged("the character data is damaged (%s)" % exc)
+
+    def _rebuild(self):
+        path = None
+        try:
+            path = self.conn.execute("PRAGMA database_list").fetchone()[2]
+        except (sqlite3.Error, TypeError, IndexError):
+            pass
+        self.conn.close()
+        cache = os.path.join(_settings["cache_dir"] or app_paths.cache_dir(), DB_NAME)
+        if path and os.path.abspath(path) == os.path.abspath(cache):
+            try:
+                os.replace(cache, cache + ".damaged")
+            except OSError:
+                pass
+        elif path:
+            # The program's own copy cannot be rebuilt in place: use the cache.
+            _settings["skip_program_db"] = True
+        self.conn = _open_shared()
+
+    def close(self):
+        self.conn.close()
+
+
 def connection():
     """The shared connection, opened (and if need be built) on first use."""
     global _conn
     if _conn is None:
-        ced = _settings["cedict"]
-        if ced is _AUTO:
-            ced = app_paths.find_cedict()
-        _conn = open_database(_settings["cache_dir"], _settings["unicode_dir"], ced, _progress)
+        _conn = _Checked(_open_shared())
     return _conn
 
 

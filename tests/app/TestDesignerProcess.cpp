@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 const char* const QuietGui = R"PY(
@@ -165,6 +168,51 @@ private slots:
         QVERIFY2(Errors.contains("opened from outside") && Errors.contains("lucky.sym"), Errors.constData());
         First.kill();
         First.waitForFinished(10000);
+    }
+
+    // A designer that cannot answer (stopped with SIGSTOP) must not swallow a new start: after the
+    // acknowledgement time the new start says so and opens its own window.
+    void StoppedInstanceLeavesTheNewStartItsOwnWindow() {
+        TRun Run(QuietGui);
+        QProcess First;
+        Run.Start(First, {"GLYPHORA_EXIT_AFTER_FIRST_PAINT=1", "GLYPHORA_EXIT_DELAY_MS=1000"});
+        QByteArray Output;
+        QElapsedTimer Waited;
+        Waited.start();
+        while (!Output.contains("first-paint") && First.state() == QProcess::Running &&
+               Waited.elapsed() < 60000) {
+            First.waitForReadyRead(1000);
+            Output += First.readAllStandardOutput();
+        }
+        QVERIFY2(Output.contains("first-paint"), First.readAllStandardError().constData());
+        QCOMPARE(::kill(pid_t(First.processId()), SIGSTOP), 0);
+
+        QProcess Second;
+        Run.Start(Second, {"GLYPHORA_EXIT_AFTER_FIRST_PAINT=1"});
+        const bool SecondEnded = Second.waitForFinished(60000);
+        ::kill(pid_t(First.processId()), SIGCONT);
+        QVERIFY(SecondEnded);
+        const QString Errors = QString::fromLocal8Bit(Second.readAllStandardError());
+        QCOMPARE(Second.exitCode(), 0);
+        QVERIFY2(Errors.contains("did not answer"), qPrintable(Errors));
+        QVERIFY2(!Errors.contains("handed over"), qPrintable(Errors));
+        QVERIFY(Second.readAllStandardOutput().contains("first-paint"));
+        QVERIFY(First.waitForFinished(60000));
+    }
+
+    // Something else at the guard's socket path: one plain line, and the designer still starts.
+    void FolderAtTheSocketPathIsNamedAndTheDesignerStarts() {
+        TRun Run(QuietGui);
+        const QString Socket = Run.Runtime.path() + "/glyphora-" + QString::number(::getuid()) + ".instance";
+        QVERIFY(QDir().mkpath(Socket));
+        QProcess Program;
+        Run.Start(Program, {"GLYPHORA_EXIT_AFTER_FIRST_PAINT=1"});
+        QVERIFY(Program.waitForFinished(60000));
+        const QString Errors = QString::fromLocal8Bit(Program.readAllStandardError());
+        QCOMPARE(Program.exitCode(), 0);
+        QVERIFY2(Errors.contains("in the way") && Errors.contains("a folder"), qPrintable(Errors));
+        QVERIFY2(!Errors.contains("Unknown error"), qPrintable(Errors));
+        QVERIFY(Program.readAllStandardOutput().contains("first-paint"));
     }
 
     void ShutdownWithNonListReportsAndEndsNormally_data() {

@@ -67,6 +67,7 @@ TEST_F(Eps3dCli, BadArgumentsExitWithStatusTwo) {
         {"福", "-o", Out, "--extrusion", "-1"},
         {"福", "-o", Out, "--extrusion", "deep"},
         {"福", "-o", Out, "--extrusion", "nan"},
+        {"福", "-o", Out, "--memory-limit", "lots"},
         {"福", "-o", Out, "--size", "12"},
         {"福", "字", "-o", Out},
     };
@@ -90,6 +91,7 @@ TEST_F(Eps3dCli, FailuresExitWithStatusOneAndLeaveNoFile) {
         {"no EGL vendor", {"福", "-o", Out}, {{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/none.json"}}, "EGL"},
         {"folder missing", {"福", "-o", (Dir / "no" / "f.eps").string()}, {}, "Cannot write file"},
         {"text too long", {std::string(300, 'a'), "-o", Out}, {}, "at most 256"},
+        {"capture over the memory limit", {"福禄寿喜", "-o", Out, "--memory-limit", "16M"}, {}, "more than the limit"},
     };
     for (const auto& C : Cases) {
         const TRun R = Run(C.Args, C.Env);

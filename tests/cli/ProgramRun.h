@@ -24,9 +24,9 @@ inline std::string Slurp(const std::filesystem::path& P) {
 
 // Args follow the program name; Env adds variables; Scratch names two files (".stdout", ".stderr")
 // that hold the output while the process runs and are removed afterwards.
-inline TRun RunProgram(const std::vector<std::string>& Args,
-                       const std::vector<std::pair<std::string, std::string>>& Env,
-                       const std::filesystem::path& Scratch) {
+inline TRun RunProgramAt(const std::string& Exe, const std::vector<std::string>& Args,
+                         const std::vector<std::pair<std::string, std::string>>& Env,
+                         const std::filesystem::path& Scratch) {
     const std::filesystem::path Out = Scratch.string() + ".stdout", Err = Scratch.string() + ".stderr";
     const pid_t Pid = fork();
     if (Pid == 0) {
@@ -39,11 +39,11 @@ inline TRun RunProgram(const std::vector<std::string>& Args,
         unsetenv("QT_QPA_PLATFORM");
         for (const auto& [Name, Value] : Env)
             setenv(Name.c_str(), Value.c_str(), 1);
-        std::vector<char*> Argv{const_cast<char*>(GLYPHORA_EXE)};
+        std::vector<char*> Argv{const_cast<char*>(Exe.c_str())};
         for (const auto& A : Args)
             Argv.push_back(const_cast<char*>(A.c_str()));
         Argv.push_back(nullptr);
-        execv(GLYPHORA_EXE, Argv.data());
+        execv(Exe.c_str(), Argv.data());
         _exit(127);
     }
     int WStatus = 0;
@@ -55,4 +55,10 @@ inline TRun RunProgram(const std::vector<std::string>& Args,
     std::filesystem::remove(Out);
     std::filesystem::remove(Err);
     return R;
+}
+
+inline TRun RunProgram(const std::vector<std::string>& Args,
+                       const std::vector<std::pair<std::string, std::string>>& Env,
+                       const std::filesystem::path& Scratch) {
+    return RunProgramAt(GLYPHORA_EXE, Args, Env, Scratch);
 }

@@ -5,10 +5,13 @@
 #include "platform/ImageLimits.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -403,4 +406,104 @@ TEST(PictureLoading, IconsKeepTheirTransparency) {
     std::string Bad = MakeIco({{3, 2, 24, IconDib(24, {"...", "..."})}});
     Dir.Write("bad.ico", Bad.substr(0, 30));
     EXPECT_THROW(P.LoadFromFile(Dir.File("bad.ico")), EFileError);
+}
+
+namespace {
+// A grey W x H JPEG; with Scans, coded progressively by that scan script (libjpeg checks it).
+std::string MakeGreyJpeg(int W, int H, const std::vector<jpeg_scan_info>& Scans, bool Progressive) {
+    jpeg_compress_struct Info;
+    jpeg_error_mgr Err;
+    Info.err = jpeg_std_error(&Err);
+    jpeg_create_compress(&Info);
+    unsigned char* Buffer = nullptr;
+    unsigned long Size = 0;
+    jpeg_mem_dest(&Info, &Buffer, &Size);
+    Info.image_width = JDIMENSION(W);
+    Info.image_height = JDIMENSION(H);
+    Info.input_components = 1;
+    Info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&Info);
+    if (Progressive) jpeg_simple_progression(&Info);
+    if (!Scans.empty()) {
+        Info.scan_info = Scans.data();
+        Info.num_scans = int(Scans.size());
+    }
+    jpeg_start_compress(&Info, TRUE);
+    std::vector<std::uint8_t> Row(static_cast<std::size_t>(W));
+    while (Info.next_scanline < Info.image_height) {
+        for (int x = 0; x < W; ++x)
+            Row[std::size_t(x)] = std::uint8_t((x * 7 + int(Info.next_scanline) * 13) & 0xFF);
+        JSAMPROW R = Row.data();
+        jpeg_write_scanlines(&Info, &R, 1);
+    }
+    jpeg_finish_compress(&Info);
+    jpeg_destroy_compress(&Info);
+    std::string Out(reinterpret_cast<const char*>(Buffer), Size);
+    std::free(Buffer);
+    return Out;
+}
+
+// A valid progression of 1 + 63 x 2 scans: every AC coefficient alone, first its high bits, then
+// its last bit. Each scan is a pass over the whole picture, as in the scan bombs.
+std::vector<jpeg_scan_info> ManyScans() {
+    std::vector<jpeg_scan_info> Scans;
+    Scans.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    for (int Al : {1, 0})
+        for (int K = 1; K < 64; ++K)
+            Scans.push_back({1, {0, 0, 0, 0}, K, K, Al == 0 ? 1 : 0, Al});
+    return Scans;
+}
+
+struct TDecodeSecondsGuard {
+    unsigned Saved = ImageLimits().MaxDecodeSeconds;
+    ~TDecodeSecondsGuard() { ImageLimits().MaxDecodeSeconds = Saved; }
+};
+} // namespace
+
+TEST(PictureLoading, ProgressiveJpegIsBoundedInScansAndTime) {
+    TScratchDir Dir;
+    Dir.Write("plain.jpg", MakeGreyJpeg(64, 48, {}, true));
+    Dir.Write("bomb.jpg", MakeGreyJpeg(64, 48, ManyScans(), true));
+    TPicture P;
+    P.LoadFromFile(Dir.File("plain.jpg")); // libjpeg's own progression: ten scans
+    EXPECT_EQ(P.Graphic()->Width(), 64);
+    try {
+        P.LoadFromFile(Dir.File("bomb.jpg"));
+        ADD_FAILURE() << "127 scans decoded";
+    } catch (const EResourceLimit& E) {
+        EXPECT_NE(std::string(E.what()).find("more than 100 scans"), std::string::npos) << E.what();
+        EXPECT_NE(std::string(E.what()).find("bomb.jpg"), std::string::npos) << E.what();
+    }
+    TDecodeSecondsGuard Guard;
+    ImageLimits().MaxDecodeSeconds = 0;
+    try {
+        P.LoadFromFile(Dir.File("plain.jpg"));
+        ADD_FAILURE() << "decoded without time";
+    } catch (const EResourceLimit& E) {
+        EXPECT_NE(std::string(E.what()).find("longer than"), std::string::npos) << E.what();
+    }
+    EXPECT_EQ(P.Graphic()->Width(), 64);
+}
+
+// Inputs that would block in open() or never end: refused at once, naming the file and the reason.
+TEST(PictureLoading, NonRegularFilesAreRefusedWithoutBlocking) {
+    TScratchDir Dir;
+    ASSERT_EQ(::mkfifo(Dir.File("pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", Dir.Path / "zero.jpg");
+    std::filesystem::create_directory(Dir.Path / "folder.bmp");
+    const struct {
+        const char* Name;
+        const char* Why;
+    } Cases[] = {{"pipe.png", "FIFO"}, {"zero.jpg", "character device"}, {"folder.bmp", "folder"}};
+    TPicture P;
+    for (const auto& Case : Cases) {
+        try {
+            P.LoadFromFile(Dir.File(Case.Name));
+            ADD_FAILURE() << Case.Name << " loaded";
+        } catch (const EFileError& E) {
+            EXPECT_NE(std::string(E.what()).find(Case.Name), std::string::npos) << E.what();
+            EXPECT_NE(std::string(E.what()).find(Case.Why), std::string::npos) << E.what();
+        }
+    }
+    EXPECT_TRUE(P.Empty());
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -60,6 +61,7 @@ TEST(ScriptContract, BuiltScriptsAnswerEveryCallOfTheHost) {
         Host.BindScriptFunctions();
         for (int F = 0; F < sfCount; ++F)
             EXPECT_TRUE(Host.HasFunction(TScriptFunction(F))) << ScriptFunctionName(TScriptFunction(F));
+        EXPECT_NO_THROW(Host.RequireScriptFunctions("gui"));
 
         Host.Call(sfGuiInit);
         EXPECT_GT(Events.Nodes, 0) << Joined(Events.Lines);
@@ -95,6 +97,33 @@ TEST(ScriptContract, BuiltScriptsAnswerEveryCallOfTheHost) {
         }
         EXPECT_TRUE(Host.EvalObject("GetTempFiles()").IsList());
         EXPECT_NO_THROW(Host.ExecStatements("FontManager._UninstallFonts()"));
+
+        // A gui script cut short where a function begins still compiles; the host must call it damaged
+        // by name instead of reading every missing function's answer as -1 ("true").
+        {
+            const std::string Full = Host.LoadScript("gui");
+            const std::size_t Cut = Full.find("\ndef LoadSymFile");
+            ASSERT_NE(Cut, std::string::npos);
+            const fs::path Scratch = Cache / "truncated";
+            fs::create_directories(Scratch);
+            {
+                std::ofstream(Scratch / "gui.py", std::ios::binary) << Full.substr(0, Cut + 1);
+            }
+            const std::string Truncated = LoadScript("gui", Scratch, TScriptSettings());
+            Host.ExecStatements("for _name in [n for n in dir() if not n.startswith('_') and callable(globals()[n])]:\n"
+                                "    del globals()[_name]\n");
+            Host.ExecStatements(Truncated, "gui");
+            Host.BindScriptFunctions();
+            try {
+                Host.RequireScriptFunctions("gui");
+                ADD_FAILURE() << "a truncated gui passed";
+            } catch (const EScriptFileError& E) {
+                const std::string Message = E.what();
+                EXPECT_NE(Message.find("\"gui\" is damaged"), std::string::npos) << Message;
+                EXPECT_NE(Message.find("LoadSymFile"), std::string::npos) << Message;
+                EXPECT_EQ(Message.find('\n'), std::string::npos) << Message;
+            }
+        }
 
         Events.Lines.clear();
         Host.Finalize(); // GuiFini runs here

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -331,4 +332,31 @@ TEST_F(ScratchFolder, ScrambleToolGivesTheSameFileEveryBuild) {
     EXPECT_EQ(LoadScript("gui", Folder), "print('one')\r\n");
     EXPECT_EQ(ContentSeed("print('one')\r\n"), HexByte(ReadFile(Folder / "a.co"), 0));
     EXPECT_NE(ContentSeed("print('one')\r\n"), ContentSeed("print('two')\r\n"));
+}
+
+// A scrambled script that would block the start (a FIFO) or never end (/dev/zero) is refused at
+// once, naming the file; the scrambled copy written from a .py keeps the mode of the one it replaces.
+TEST_F(ScratchFolder, ScriptsThatBlockOrFloodAreRefusedAndCopiesKeepTheirMode) {
+    ASSERT_EQ(::mkfifo((Folder / "gui.co").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", Folder / "crypto.co");
+    const struct {
+        const char* Name;
+        const char* Why;
+    } Cases[] = {{"gui", "FIFO"}, {"crypto", "character device"}};
+    for (const auto& Case : Cases) {
+        try {
+            LoadScript(Case.Name, Folder);
+            ADD_FAILURE() << Case.Name << " loaded";
+        } catch (const EScriptFileError& E) {
+            EXPECT_NE(std::string(E.what()).find(std::string(Case.Name) + ".co"), std::string::npos) << E.what();
+            EXPECT_NE(std::string(E.what()).find(Case.Why), std::string::npos) << E.what();
+        }
+    }
+    fs::remove(Folder / "gui.co");
+    WriteFile(Folder / "gui.co", "stale\r\n");
+    fs::permissions(Folder / "gui.co", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    WriteFile(Folder / "gui.py", "a = 1\n");
+    EXPECT_EQ(LoadScript("gui", Folder), "a = 1\r\n");
+    EXPECT_EQ(fs::status(Folder / "gui.co").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }

@@ -186,6 +186,80 @@ class CacheValidityTest(unittest.TestCase):
             unihan_data.open_database(self.folder, os.path.join(self.folder, "nowhere"), None)
 
 
+class DamageThatPassesTheFileChecks(CacheValidityTest):
+    """A cache whose pages are sound but whose contents are not what the
+    queries need: each is rebuilt on open, or at the first query that fails."""
+
+    CASES = [
+        ("dropped table", ["DROP TABLE token"]),
+        ("retyped column", ["ALTER TABLE chars RENAME TO old_chars",
+                            "CREATE TABLE chars (cp INTEGER PRIMARY KEY, mandarin BLOB, definition TEXT,"
+                            " strokes INTEGER, radical INTEGER, residual INTEGER, gb0 INTEGER,"
+                            " pinlu INTEGER, kfreq INTEGER)",
+                            "INSERT INTO chars SELECT * FROM old_chars", "DROP TABLE old_chars"]),
+        ("lost index", ["DROP INDEX gloss_lemma"]),
+        ("bytes in a text column", ["UPDATE chars SET mandarin=x'313233' WHERE cp=%d" % ord(u"福")]),
+        ("text with a NUL", ["UPDATE meaning SET text='a' || char(0) || 'b' WHERE word='%s'" % u"福"]),
+        ("text in a number column", ["UPDATE gloss SET pos='many' WHERE id=1"]),
+    ]
+
+    def spoil(self, statements):
+        conn = sqlite3.connect(self.db)
+        for sql in statements:
+            conn.execute(sql)
+        conn.commit()
+        conn.close()
+
+    def test_damaged_rows_and_schema_are_rebuilt_on_open(self):
+        for how, statements in self.CASES:
+            with self.subTest(how=how):
+                self.setUp()
+                self.spoil(statements)
+                built, count = self.open()
+                self.assertEqual(built[-1:], [100], "not rebuilt")
+                self.assertGreater(count, 6763)
+
+    def test_query_failure_after_open_rebuilds(self):
+        import dictionary
+        unihan_data.configure(self.folder, None, None)
+        self.assertEqual(dictionary.GetWords("love")[0], u"爱")
+        self.spoil(["DROP TABLE token"])
+        self.assertEqual(dictionary.GetWords("love")[0], u"爱")
+        self.assertTrue(os.path.exists(self.db + ".damaged"))
+        unihan_data.close()
+
+    def test_first_builds_at_once_build_once(self):
+        # Four first starts on an empty cache: one builds, the others wait for it and use its file.
+        import multiprocessing
+        import tempfile
+        folder = tempfile.mkdtemp(dir=os.environ["XDG_CACHE_HOME"])
+        context = multiprocessing.get_context("fork")
+        results = context.Queue()
+
+        def start():
+            steps = []
+            conn = unihan_data.open_database(folder, None, None, progress=lambda text, pct: steps.append(pct))
+            count = conn.execute("SELECT COUNT(*) FROM library").fetchone()[0]
+            results.put((100 in steps, count))
+
+        starts = [context.Process(target=start) for _ in range(4)]
+        for p in starts:
+            p.start()
+        outcomes = [results.get(timeout=300) for _ in starts]
+        for p in starts:
+            p.join()
+            self.assertEqual(p.exitcode, 0)
+        self.assertEqual(sum(built for built, _count in outcomes), 1, outcomes)
+        self.assertTrue(all(count > 6763 for _built, count in outcomes), outcomes)
+
+    test_bad_cache_is_rebuilt = None
+    test_changed_source_file_makes_cache_stale = None
+    test_sources_are_read_once_per_change = None
+    test_leftovers_of_dead_builds_are_removed = None
+    test_missing_unicode_folder_is_reported = None
+    test_current_cache_is_reused = None
+
+
 class ProgramCopyTest(CacheValidityTest):
     """The read-only copy built with the program is used as it is when it passes
     the cache's checks; when it is missing, out of date or damaged the user's
