@@ -1,0 +1,21 @@
+// The label's design as an SVG document: the glyphs as the fonts' own curves, placed exactly where
+// the effect renderer draws them, and the effects as SVG paint, filters and transforms. The PDF
+// export draws this same document (see PdfExport.h).
+#pragma once
+
+#include <string>
+
+class TAALabel;
+
+// The picture's size in pixels and the SVG text of the design. An empty caption gives a valid
+// document of the label's size (at least one pixel a side) with only the background.
+struct TSvgDocument {
+    int Width = 0, Height = 0;
+    std::string Text;
+};
+
+// Places the caption as a paint would (fitting an auto-sized label first, hence non-const) and
+// writes the design: background colour and picture, shadow, text layer.
+TSvgDocument LabelToSvg(TAALabel& Label);
+// LabelToSvg written atomically to FileName; EFileError names the file.
+void SaveAsSvg(TAALabel& Label, const std::string& FileName);
