@@ -130,7 +130,8 @@ void SaveEpsLines(const std::vector<std::string>& Lines, const std::string& File
     WriteFileAtomically(FileName, EpsText(Lines));
 }
 
-void ExportOutlineEps(std::u16string_view Text, const TFont& Font, int Precision, const std::string& FileName) {
+void ExportOutlineEps(std::u16string_view Text, const TFont& Font, int Precision,
+                      const std::string& FileName) {
     TGlyphList Glyphs;
     GetTextOutlines(Text, Font, Precision, Glyphs);
     SaveEpsLines(OutlineEpsLines(Glyphs, DesignPaintBounds, DesignPaintBounds, nullptr), FileName);

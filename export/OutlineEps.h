@@ -41,4 +41,5 @@ std::string EpsText(const std::vector<std::string>& Lines);
 void SaveEpsLines(const std::vector<std::string>& Lines, const std::string& FileName);
 
 // The whole export without a window: the design layout's paint area, nothing drawn.
-void ExportOutlineEps(std::u16string_view Text, const TFont& Font, int Precision, const std::string& FileName);
+void ExportOutlineEps(std::u16string_view Text, const TFont& Font, int Precision,
+                      const std::string& FileName);

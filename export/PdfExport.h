@@ -6,8 +6,9 @@
 // job for any other format never pays for them.
 #pragma once
 
+#include "export/SvgExport.h"
+
 #include <string>
-#include <string_view>
 
 class TAALabel;
 
@@ -17,8 +18,9 @@ constexpr double PdfPixelsPerInch = 96;
 // The resolution layers that PDF cannot express are rasterised at.
 constexpr double PdfRasterDpi = 300;
 
-// Draws Svg (Width x Height pixels) on one page of its size and writes the PDF atomically to
-// FileName. EFileError names the file; EGlyphora when librsvg cannot be loaded or read the document.
-void SvgToPdf(std::string_view Svg, int Width, int Height, const std::string& FileName);
+// Draws the document on one page of its size, layer by layer, and writes the PDF atomically to
+// FileName. EFileError names the file; EGlyphora when librsvg cannot be loaded; EResourceLimit when
+// a raster layer would pass the memory limit.
+void SvgToPdf(const TSvgDocument& Doc, const std::string& FileName);
 // LabelToSvg drawn as PDF.
 void SaveAsPdf(TAALabel& Label, const std::string& FileName);

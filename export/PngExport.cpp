@@ -78,7 +78,8 @@ void FilterAdaptive(const std::uint8_t* Row, const std::uint8_t* Prior, std::siz
 }
 
 void PutU32(std::uint8_t* P, std::uint32_t V) {
-    P[0] = std::uint8_t(V >> 24), P[1] = std::uint8_t(V >> 16), P[2] = std::uint8_t(V >> 8), P[3] = std::uint8_t(V);
+    P[0] = std::uint8_t(V >> 24), P[1] = std::uint8_t(V >> 16), P[2] = std::uint8_t(V >> 8),
+    P[3] = std::uint8_t(V);
 }
 
 // Chunk at P: length, type, Length bytes of data already in place; appends the CRC. Returns the end.
@@ -138,14 +139,13 @@ void EncodePngTo(const std::string& FileName, int Width, int Height, const TRowS
     std::uint8_t* Ihdr = P + 8;
     PutU32(Ihdr, std::uint32_t(Width));
     PutU32(Ihdr + 4, std::uint32_t(Height));
-    Ihdr[8] = 8;   // bits a channel
-    Ihdr[9] = 6;   // truecolour with alpha
-    Ihdr[10] = 0;  // deflate
-    Ihdr[11] = 0;  // adaptive filtering, five filter types
-    Ihdr[12] = 0;  // not interlaced
+    Ihdr[8] = 8;  // bits a channel
+    Ihdr[9] = 6;  // truecolour with alpha
+    Ihdr[10] = 0; // deflate
+    Ihdr[11] = 0; // adaptive filtering, five filter types
+    Ihdr[12] = 0; // not interlaced
     P = CloseChunk(P, "IHDR", 13);
-    const std::size_t Packed =
-        libdeflate_zlib_compress(Compressor.get(), Data.get(), Filtered, P + 8, Bound);
+    const std::size_t Packed = libdeflate_zlib_compress(Compressor.get(), Data.get(), Filtered, P + 8, Bound);
     Data.reset();
     // The bound is the compressor's own promise, and the data of one IDAT fits 31 bits at any size
     // the image limits allow; either failing is a fault of ours, not of the file system.

@@ -11,8 +11,8 @@
 void SaveAsBmp(const TAALabel& Label, const std::string& FileName) {
     const TBitmap24& B = Label.GetBitmap();
     if (B.Empty())
-        throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" + std::to_string(B.Width()) +
-                         " x " + std::to_string(B.Height()) + " pixels)");
+        throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" +
+                         std::to_string(B.Width()) + " x " + std::to_string(B.Height()) + " pixels)");
     Label.SaveToFile(FileName);
 }
 
@@ -21,7 +21,9 @@ void SaveAsPng(TAALabel& Label, const std::string& FileName, TPngCompression Com
     Label.AdjustSize();
     // The PNG's colour and alpha planes and one row of the writer come on top of the label's own job.
     const int W = Label.width(), H = Label.height();
-    Label.CheckMemory(ImageBytes(W, H, 3) + ImageBytes(W, H, 1) + std::uint64_t(std::max(W, 0)) * 4, "The PNG");
+    Label.CheckMemory(ImageBytes(W, H, 3) + ImageBytes(W, H, 1) + std::uint64_t(std::max(W, 0)) * 4,
+                      "The PNG");
     SaveAsPng(
-        Label.width(), Label.height(), [&](TCanvas& Canvas) { Label.PaintTo(Canvas); }, FileName, Compression);
+        Label.width(), Label.height(), [&](TCanvas& Canvas) { Label.PaintTo(Canvas); }, FileName,
+        Compression);
 }

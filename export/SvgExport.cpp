@@ -405,7 +405,12 @@ TSvgDocument LabelToSvg(TAALabel& Label) {
            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"" +
            Num(L.Width) + "\" height=\"" + Num(L.Height) + "\" viewBox=\"0 0 " + Num(L.Width) + " " +
            Num(L.Height) + "\">\n<title>" + XmlText(Text) + "</title>\n";
-    if (!Label.Effect().Transparent()) Background(Out, Label, L);
+    if (!Label.Effect().Transparent()) {
+        Out += "<g id=\"background\">\n";
+        Background(Out, Label, L);
+        Out += "</g>\n";
+        Doc.Layers.push_back({"background", false});
+    }
 
     // The glyphs at the supersampling size, as the mask lays them out, scaled back to pixels.
     std::vector<TTextRasterizer::TCellGlyph> Glyphs;
@@ -432,24 +437,28 @@ TSvgDocument LabelToSvg(TAALabel& Label) {
     Out += "<defs>\n";
     // The mask's shape: the cell turned about the point the mask starts it at, then mirrored in the
     // mask's box (the mirrors flip the mask, not the paint).
-    Out += "<g id=\"glyphs\" transform=\"";
-    if (E.HorzMirror()) Out += "translate(" + Num(L.Mask.cx) + " 0) scale(-1 1) ";
-    if (E.VertMirror()) Out += "translate(0 " + Num(L.Mask.cy) + ") scale(1 -1) ";
-    Out += "translate(" + Num(Turned.x) + " " + Num(Turned.y) + ")";
+    std::string Place;
+    if (E.HorzMirror()) Place += "translate(" + Num(L.Mask.cx) + " 0) scale(-1 1) ";
+    if (E.VertMirror()) Place += "translate(0 " + Num(L.Mask.cy) + ") scale(1 -1) ";
+    Place += "translate(" + Num(Turned.x) + " " + Num(Turned.y) + ")";
     const int Escapement = Canvas.Font.Escapement;
-    if (Escapement % 3600 != 0) Out += " rotate(" + Num(-Escapement / 10.0, 3) + ")";
-    Out += "\">\n";
-    for (const auto& G : Glyphs) {
-        Out += "<path";
-        if (G.Flags & 2 /* FT_OUTLINE_EVEN_ODD_FILL */) Out += " fill-rule=\"evenodd\"";
+    if (Escapement % 3600 != 0) Place += " rotate(" + Num(-Escapement / 10.0, 3) + ")";
+    Out += "<g id=\"glyphs\" transform=\"" + Place + "\">\n";
+    for (std::size_t I = 0; I < Glyphs.size(); ++I) {
+        Out += "<path id=\"glyph" + std::to_string(I) + "\"";
+        if (Glyphs[I].Flags & 2 /* FT_OUTLINE_EVEN_ODD_FILL */)
+            Out += " fill-rule=\"evenodd\" clip-rule=\"evenodd\"";
         Out += " d=\"";
-        GlyphPath(Out, G, 1.0 / Scale);
+        GlyphPath(Out, Glyphs[I], 1.0 / Scale);
         Out += "\"/>\n";
     }
     Out += "</g>\n";
     const bool ShadowBlurs = Shadow.Enabled() && (Shadow.Blur() > 0 || Spray > 0);
     if (ShadowBlurs) MaskFilter(Out, "shadowblur", L, Spray, Shadow.Blur());
     const bool TextBlurs = E.Blur() > 0 || Spray > 0;
+    // A filled shape cuts the paint out as a clip path (vector in PDF too); a stroke or a blurred
+    // shape needs a soft mask.
+    const bool Clipped = !Outline && !TextBlurs;
     if (TextBlurs) MaskFilter(Out, "textblur", L, Spray, E.Blur());
     if (Painted) {
         if (Textured)
@@ -457,10 +466,20 @@ TSvgDocument LabelToSvg(TAALabel& Label) {
         else if (Graded)
             Gradient(Out, E.Gradual(), L);
         if (E.Noise() > 0) NoiseFilter(Out, E.Noise(), L);
-        Out += "<mask id=\"textmask\" maskUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"" + Num(L.Width) +
-               "\" height=\"" + Num(L.Height) + "\">\n<g transform=\"translate(" + Num(L.TextAt.x) + " " +
-               Num(L.TextAt.y) + ")\"><use xlink:href=\"#glyphs\" " + InkPaint("#ffffff", Outline) +
-               (TextBlurs ? " filter=\"url(#textblur)\"" : "") + "/></g>\n</mask>\n";
+        if (Clipped) {
+            // A clip path takes shapes, not groups: each glyph with the group's placement.
+            Out += "<clipPath id=\"textclip\">\n";
+            for (std::size_t I = 0; I < Glyphs.size(); ++I)
+                Out += "<use xlink:href=\"#glyph" + std::to_string(I) + "\" transform=\"translate(" +
+                       Num(L.TextAt.x) + " " + Num(L.TextAt.y) + ") " + Place + "\"/>\n";
+            Out += "</clipPath>\n";
+        } else {
+            Out += "<mask id=\"textmask\" maskUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"" +
+                   Num(L.Width) + "\" height=\"" + Num(L.Height) + "\">\n<g transform=\"translate(" +
+                   Num(L.TextAt.x) + " " + Num(L.TextAt.y) + ")\"><use xlink:href=\"#glyphs\" " +
+                   InkPaint("#ffffff", Outline) + (TextBlurs ? " filter=\"url(#textblur)\"" : "") +
+                   "/></g>\n</mask>\n";
+        }
     }
     Out += "</defs>\n";
 
@@ -469,20 +488,24 @@ TSvgDocument LabelToSvg(TAALabel& Label) {
     };
     if (Shadow.Enabled()) {
         const unsigned Alpha = unsigned(Shadow.Alpha()) * E.Alpha() / 100;
-        Out += "<g transform=\"translate(" + Num(L.ShadowAt.x) + " " + Num(L.ShadowAt.y) + ")\"" +
-               Opacity(Alpha) + "><use xlink:href=\"#glyphs\" " +
+        Doc.Layers.push_back({"shadow", ShadowBlurs});
+        Out += "<g id=\"shadow\" transform=\"translate(" + Num(L.ShadowAt.x) + " " + Num(L.ShadowAt.y) +
+               ")\"" + Opacity(Alpha) + "><use xlink:href=\"#glyphs\" " +
                InkPaint(ColorText(Shadow.Color()), Outline) +
                (ShadowBlurs ? " filter=\"url(#shadowblur)\"" : "") + "/></g>\n";
     }
     if (Painted) {
         const std::string Fill = Textured || Graded ? "url(#paint)" : TextColor;
         // The filter paints the whole box first; the mask then cuts the text out of it.
-        Out += "<g mask=\"url(#textmask)\"" + Opacity(E.Alpha()) + "><rect x=\"" + Num(L.TextAt.x) +
-               "\" y=\"" + Num(L.TextAt.y) + "\" width=\"" + Num(L.Mask.cx) + "\" height=\"" +
-               Num(L.Mask.cy) + "\" fill=\"" + Fill + "\"" +
+        Doc.Layers.push_back({"text", !Clipped || E.Noise() > 0});
+        Out += std::string("<g id=\"text\" ") +
+               (Clipped ? "clip-path=\"url(#textclip)\"" : "mask=\"url(#textmask)\"") + Opacity(E.Alpha()) +
+               "><rect x=\"" + Num(L.TextAt.x) + "\" y=\"" + Num(L.TextAt.y) + "\" width=\"" +
+               Num(L.Mask.cx) + "\" height=\"" + Num(L.Mask.cy) + "\" fill=\"" + Fill + "\"" +
                (E.Noise() > 0 ? " filter=\"url(#noise)\"" : "") + "/></g>\n";
     } else {
-        Out += "<g transform=\"translate(" + Num(L.TextAt.x) + " " + Num(L.TextAt.y) + ")\"" +
+        Doc.Layers.push_back({"text", TextBlurs});
+        Out += "<g id=\"text\" transform=\"translate(" + Num(L.TextAt.x) + " " + Num(L.TextAt.y) + ")\"" +
                Opacity(E.Alpha()) + "><use xlink:href=\"#glyphs\" " + InkPaint(TextColor, Outline) +
                (TextBlurs ? " filter=\"url(#textblur)\"" : "") + "/></g>\n";
     }

@@ -4,14 +4,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TAALabel;
 
 // The picture's size in pixels and the SVG text of the design. An empty caption gives a valid
 // document of the label's size (at least one pixel a side) with only the background.
+// The picture is drawn as up to three top-level groups, in order: "background", "shadow", "text".
+// A layer is Raster when it needs a filter or a soft mask, which PDF has no operators for.
+struct TSvgLayer {
+    std::string Id;
+    bool Raster = false;
+};
 struct TSvgDocument {
     int Width = 0, Height = 0;
     std::string Text;
+    std::vector<TSvgLayer> Layers;
 };
 
 // Places the caption as a paint would (fitting an auto-sized label first, hence non-const) and
