@@ -11,10 +11,12 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cmath>
+#include <cstring>
 #include <dlfcn.h>
 #include <librsvg/rsvg.h>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,13 @@ struct TRsvgApi {
     decltype(&cairo_image_surface_create) ImageSurface = nullptr;
     decltype(&cairo_set_source_surface) SetSource = nullptr;
     decltype(&cairo_paint) Paint = nullptr;
+    decltype(&cairo_mask) Mask = nullptr;
+    decltype(&cairo_set_source_rgb) SetRgb = nullptr;
+    decltype(&cairo_translate) Translate = nullptr;
+    decltype(&cairo_image_surface_create_for_data) ImageForData = nullptr;
+    decltype(&cairo_format_stride_for_width) StrideFor = nullptr;
+    decltype(&cairo_pattern_create_for_surface) PatternFor = nullptr;
+    decltype(&cairo_pattern_destroy) PatternDestroy = nullptr;
     decltype(&cairo_get_source) GetSource = nullptr;
     decltype(&cairo_pattern_set_filter) SetFilter = nullptr;
     decltype(&cairo_save) Save = nullptr;
@@ -69,6 +78,12 @@ const TRsvgApi& Rsvg() {
             Bind(Lib, "rsvg_handle_render_layer", Api.RenderLayer) &&
             Bind(Lib, "cairo_image_surface_create", Api.ImageSurface) &&
             Bind(Lib, "cairo_set_source_surface", Api.SetSource) && Bind(Lib, "cairo_paint", Api.Paint) &&
+            Bind(Lib, "cairo_mask", Api.Mask) && Bind(Lib, "cairo_set_source_rgb", Api.SetRgb) &&
+            Bind(Lib, "cairo_translate", Api.Translate) &&
+            Bind(Lib, "cairo_image_surface_create_for_data", Api.ImageForData) &&
+            Bind(Lib, "cairo_format_stride_for_width", Api.StrideFor) &&
+            Bind(Lib, "cairo_pattern_create_for_surface", Api.PatternFor) &&
+            Bind(Lib, "cairo_pattern_destroy", Api.PatternDestroy) &&
             Bind(Lib, "cairo_get_source", Api.GetSource) &&
             Bind(Lib, "cairo_pattern_set_filter", Api.SetFilter) && Bind(Lib, "cairo_save", Api.Save) &&
             Bind(Lib, "cairo_restore", Api.Restore) && Bind(Lib, "rsvg_handle_set_dpi", Api.SetDpi) &&
@@ -92,7 +107,7 @@ cairo_status_t Collect(void* Closure, const unsigned char* Data, unsigned int Le
 
 } // namespace
 
-void SvgToPdf(const TSvgDocument& Doc, const std::string& FileName) {
+void SvgToPdf(const TSvgDocument& Doc, const std::string& FileName, const TCoverageLayer* Shadow) {
     const TRsvgApi& Api = Rsvg();
     if (!Api.Error.empty()) throw EGlyphora(Api.Error);
     const auto Fail = [&](const std::string& Why) {
@@ -107,8 +122,9 @@ void SvgToPdf(const TSvgDocument& Doc, const std::string& FileName) {
     // A raster layer is drawn at PdfRasterDpi: refuse it up front when it would pass the budget.
     const double RasterScale = PdfRasterDpi / PdfPixelsPerInch;
     const int RW = int(std::ceil(Doc.Width * RasterScale)), RH = int(std::ceil(Doc.Height * RasterScale));
-    const bool AnyRaster =
-        std::any_of(Doc.Layers.begin(), Doc.Layers.end(), [](const TSvgLayer& L) { return L.Raster; });
+    const bool AnyRaster = std::any_of(Doc.Layers.begin(), Doc.Layers.end(), [&](const TSvgLayer& L) {
+        return L.Raster && !(Shadow && L.Id == "shadow");
+    });
     if (AnyRaster) {
         CheckImageSize(RW, RH, 4);
         // The layer, and librsvg's own surfaces for its filter and mask (a few of the same size).
@@ -143,6 +159,30 @@ void SvgToPdf(const TSvgDocument& Doc, const std::string& FileName) {
     // (librsvg would otherwise draw it at the page's own 72 units to the inch).
     for (const TSvgLayer& Layer : Doc.Layers) {
         const std::string Id = "#" + Layer.Id;
+        if (Shadow && Layer.Id == "shadow") {
+            const TBitmap8& C = Shadow->Coverage;
+            if (C.Width() == 0 || C.Height() == 0) continue;
+            // Cairo wants its own row stride for an alpha picture.
+            const int Stride = Api.StrideFor(CAIRO_FORMAT_A8, C.Width());
+            std::vector<unsigned char> Alpha(std::size_t(Stride) * std::size_t(C.Height()));
+            for (int y = 0; y < C.Height(); ++y)
+                std::memcpy(Alpha.data() + std::size_t(y) * Stride, C.ScanLine(y), std::size_t(C.Width()));
+            cairo_surface_t* Image =
+                Api.ImageForData(Alpha.data(), CAIRO_FORMAT_A8, C.Width(), C.Height(), Stride);
+            const std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> ImageOwner(
+                Image, [](cairo_surface_t* S) { Rsvg().SurfaceDestroy(S); });
+            cairo_pattern_t* Pattern = Api.PatternFor(Image);
+            const std::unique_ptr<cairo_pattern_t, void (*)(cairo_pattern_t*)> PatternOwner(
+                Pattern, [](cairo_pattern_t* P) { Rsvg().PatternDestroy(P); });
+            const std::uint32_t Rgb = ColorToRGB(Shadow->Color);
+            Api.Save(Cr);
+            Api.CairoScale(Cr, PointsPerPixel, PointsPerPixel);
+            Api.Translate(Cr, Shadow->At.x, Shadow->At.y);
+            Api.SetRgb(Cr, GetRValue(Rgb) / 255.0, GetGValue(Rgb) / 255.0, GetBValue(Rgb) / 255.0);
+            Api.Mask(Cr, Pattern);
+            Api.Restore(Cr);
+            continue;
+        }
         if (!Layer.Raster) {
             if (!Api.RenderLayer(Handle, Cr, Id.c_str(), &Page, &Error))
                 throw Take(Error, "librsvg cannot draw it");
@@ -178,5 +218,13 @@ void SvgToPdf(const TSvgDocument& Doc, const std::string& FileName) {
 }
 
 void SaveAsPdf(TAALabel& Label, const std::string& FileName) {
-    SvgToPdf(LabelToSvg(Label), FileName);
+    const TSvgDocument Doc = LabelToSvg(Label);
+    const bool Blurred = std::any_of(Doc.Layers.begin(), Doc.Layers.end(),
+                                     [](const TSvgLayer& L) { return L.Id == "shadow" && L.Raster; });
+    if (!Blurred) {
+        SvgToPdf(Doc, FileName);
+        return;
+    }
+    const TCoverageLayer Shadow = ShadowCoverage(Label);
+    SvgToPdf(Doc, FileName, &Shadow);
 }

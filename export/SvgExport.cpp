@@ -23,6 +23,7 @@
 #include "platform/Picture.h"
 #include "platform/TextRasterizer.h"
 #include "render/AACtrls/AALabel.h"
+#include "render/AAFont/AARandom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -515,4 +516,40 @@ TSvgDocument LabelToSvg(TAALabel& Label) {
 
 void SaveAsSvg(TAALabel& Label, const std::string& FileName) {
     WriteFileAtomically(FileName, LabelToSvg(Label).Text);
+}
+
+TCoverageLayer ShadowCoverage(TAALabel& Label) {
+    TCoverageLayer Layer;
+    TAAFontEx& Renderer = Label.Renderer();
+    const TAAEffect& E = Renderer.Effect();
+    const TAAShadow& Shadow = E.Shadow();
+    if (!Shadow.Enabled() || Label.Caption().empty()) return Layer;
+    const TPoint At = Label.TextPosition();
+    Layer.At = {At.x + Renderer.ShadowOffset().x, At.y + Renderer.ShadowOffset().y};
+    Layer.Color = Shadow.Color();
+    // The steps of DrawText up to the shadow, with the same seeded random draws.
+    TCanvas Canvas;
+    Canvas.Font = Label.Font();
+    if (E.Angle() != 0) Canvas.Font.Escapement = int(E.Angle()) * 10;
+    TAAFont Font(&Canvas);
+    Font.SetQuality(Renderer.Quality());
+    TAAMask& M = Font.Mask();
+    AARandomRestart();
+    M.DrawMask(Label.Caption());
+    if (E.Outline()) M.OutlineMask();
+    if (E.Spray() > 0) M.SprayMask(E.Spray());
+    if (E.HorzMirror()) M.MirrorHorz();
+    if (E.VertMirror()) M.MirrorVert();
+    if (Shadow.Blur() > 0) M.BlurMask(Shadow.Blur());
+    // The blender's opacity: percent to a factor of 256, at most 256.
+    const unsigned Percent = std::min(unsigned(Shadow.Alpha()) * E.Alpha() / 100, 255u);
+    const unsigned Factor = std::min(Percent * 256u / 100u, 256u);
+    Layer.Coverage.SetSize(M.Width(), M.Height());
+    for (int y = 0; y < M.Height(); ++y) {
+        const std::uint8_t* Src = M.ScanLine(y);
+        std::uint8_t* Dst = Layer.Coverage.ScanLine(y);
+        for (int x = 0; x < M.Width(); ++x)
+            Dst[x] = std::uint8_t((unsigned(Src[x]) * Factor) >> 8);
+    }
+    return Layer;
 }

@@ -3,6 +3,9 @@
 // export draws this same document (see PdfExport.h).
 #pragma once
 
+#include "platform/Bitmap.h"
+#include "platform/Types.h"
+
 #include <string>
 #include <vector>
 
@@ -16,6 +19,19 @@ struct TSvgLayer {
     std::string Id;
     bool Raster = false;
 };
+
+// A layer as the effect renderer itself draws it: coverage (0..255, the layer's opacity included)
+// at the picture's pixels, its top-left at At, in one colour.
+struct TCoverageLayer {
+    TBitmap8 Coverage;
+    TPoint At;
+    TColor Color = 0;
+};
+
+// The shadow of the label's design as the renderer draws it (the mask with its outline, spray and
+// mirrors, blurred by the shadow's blur, at its opacity), after a placement (LabelToSvg). Empty
+// when the shadow is off.
+TCoverageLayer ShadowCoverage(TAALabel& Label);
 struct TSvgDocument {
     int Width = 0, Height = 0;
     std::string Text;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -319,4 +320,38 @@ int main(int argc, char** argv) {
     QApplication App(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// A layer PDF cannot express (noise is a filter) is one picture at 300 dpi in the PDF; the blurred
+// shadow is the renderer's own coverage at the picture's pixels, one alpha plane in its colour.
+TEST(VectorExport, PdfRasterLayersAndTheirResolution) {
+    const struct {
+        const char* Name;
+        TSettings Settings;
+        int Ppi;
+    } Cases[] = {
+        {"noise", {{Fx + "Shadow.Enabled", "0"}, {Fx + "Noise", "40"}}, 300},
+        {"blurred shadow", {{Fx + "Shadow.Enabled", "1"}, {Fx + "Shadow.Blur", "80"}}, 96},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Label = MakeLabel("福", 40, C.Settings);
+        const std::string Pdf = (TempDir() / "layers.pdf").string(),
+                          List = (TempDir() / "layers.txt").string();
+        SaveAsPdf(*Label, Pdf);
+        ASSERT_EQ(Shell("pdfimages -list '" + Pdf + "' > '" + List + "'"), "");
+        std::ifstream In(List);
+        std::string Line;
+        int Images = 0;
+        for (int K = 0; std::getline(In, Line); ++K) {
+            if (K < 2) continue; // the header
+            std::istringstream Fields(Line);
+            std::vector<std::string> F{std::istream_iterator<std::string>(Fields), {}};
+            ASSERT_GE(F.size(), 14u) << Line;
+            ++Images;
+            EXPECT_NEAR(std::stoi(F[12]), C.Ppi, 3) << Line; // x-ppi, y-ppi
+            EXPECT_NEAR(std::stoi(F[13]), C.Ppi, 3) << Line;
+        }
+        EXPECT_GE(Images, 1);
+    }
 }
