@@ -676,6 +676,15 @@ TEST_F(Cli, VectorOutputsByExtension) {
         fs::remove(J.File);
     }
 
+    // A design past the memory limit is refused as the raster jobs refuse it.
+    for (const std::string& File : {Svg, Pdf}) {
+        const TRun R = Run({"render", "永", "-o", File, "--size", "13800"});
+        EXPECT_EQ(R.Status, 1) << File;
+        EXPECT_EQ(Lines(R.Err), 1) << R.Err;
+        EXPECT_NE(R.Err.find("more than the limit of 1.0 GiB"), std::string::npos) << R.Err;
+        EXPECT_FALSE(fs::exists(File));
+    }
+
     const TRun Unknown = Run({"render", "福", "-o", (Dir / "f.xyz").string()});
     EXPECT_EQ(Unknown.Status, 2);
     EXPECT_EQ(Unknown.Err.substr(0, Unknown.Err.find('\n')),
