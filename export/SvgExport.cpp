@@ -379,7 +379,7 @@ TSvgDocument LabelToSvg(TAALabel& Label) {
     const TPoint At = Label.TextPosition();
     // The document needs no pixels, but whoever draws it does (the PDF export among them): a design
     // the renderer would refuse is refused here too, with the same message.
-    Label.CheckMemory(0, "The picture");
+    Label.CheckMemory(0, "The picture", true);
     TAAFontEx& Renderer = Label.Renderer();
     const TAAEffect& E = Renderer.Effect();
     const std::u16string& Text = Label.Caption();

@@ -678,7 +678,8 @@ TEST_F(Cli, VectorOutputsByExtension) {
 
     // A design past the memory limit is refused as the raster jobs refuse it.
     for (const std::string& File : {Svg, Pdf}) {
-        const TRun R = Run({"render", "永", "-o", File, "--size", "13800"});
+        const TRun R = Run({"render", "永", "-o", File, "--size", "13800", "--set", "Effect.FontEffect.Blur=50",
+                            "--set", "Effect.FontEffect.Gradual.Enabled=1"});
         EXPECT_EQ(R.Status, 1) << File;
         EXPECT_EQ(Lines(R.Err), 1) << R.Err;
         EXPECT_NE(R.Err.find("more than the limit of 1.0 GiB"), std::string::npos) << R.Err;
