@@ -3,8 +3,10 @@
 
 #include "app/Glyphora.h"
 #include "app/HiddenForms.h"
+#include "export/PdfExport.h"
 #include "export/PrintReport.h"
 #include "export/RasterExport.h"
+#include "export/SvgExport.h"
 #include "render/AACtrls/AALabel.h"
 
 #include <QAction>
@@ -131,6 +133,8 @@ TExportCommands::TExportCommands(TfrmGlyphora& Form)
     };
     Wire("dxBarSaveToBmp", &TExportCommands::dxBarSaveToBmpClick);
     Wire("dxExportPng", &TExportCommands::dxExportPngClick);
+    Wire("dxExportSvg", &TExportCommands::dxExportSvgClick);
+    Wire("dxExportPdf", &TExportCommands::dxExportPdfClick);
     Wire("dxBarPrint", &TExportCommands::dxBarPrintClick);
     Wire("dxBCopyClipBoard", &TExportCommands::CopyToClipboard);
     Wire("dxBarLargeButton1", &TExportCommands::dxBarLargeButton1Click);
@@ -181,6 +185,28 @@ void TExportCommands::dxExportPngClick() {
 
 void TExportCommands::SaveAsPng(const QString& FileName) {
     ::SaveAsPng(*FForm.AALabel1, QFile::encodeName(FileName).toStdString());
+}
+
+void TExportCommands::dxExportSvgClick() {
+    dlgSavePicture->SetDefaultExt("svg");
+    dlgSavePicture->SetFilter(tr("SVG (*.svg)"));
+    if (const auto FileName = dlgSavePicture->Execute()) SaveAsSvg(*FileName);
+    Repaint();
+}
+
+void TExportCommands::SaveAsSvg(const QString& FileName) {
+    ::SaveAsSvg(*FForm.AALabel1, QFile::encodeName(FileName).toStdString());
+}
+
+void TExportCommands::dxExportPdfClick() {
+    dlgSavePicture->SetDefaultExt("pdf");
+    dlgSavePicture->SetFilter(tr("PDF (*.pdf)"));
+    if (const auto FileName = dlgSavePicture->Execute()) SaveAsPdf(*FileName);
+    Repaint();
+}
+
+void TExportCommands::SaveAsPdf(const QString& FileName) {
+    ::SaveAsPdf(*FForm.AALabel1, QFile::encodeName(FileName).toStdString());
 }
 
 void TExportCommands::dxBarPrintClick() {

@@ -1,5 +1,5 @@
-// The main window's export commands: Save BMP, Save As Png and Save As EPS(outline) through the one
-// save-picture dialog, Print through the one-page report preview, Copy To ClipBoard with its
+// The main window's export commands: Save BMP, Save As Png, Save As SVG, Save As PDF and Save As
+// EPS(outline) through the one save-picture dialog, Print through the one-page report preview, Copy To ClipBoard with its
 // triggers (the toolbar item, the settings page's test button, Ctrl+C while the window is active,
 // Ctrl + keypad 3 released on the window itself).
 #pragma once
@@ -71,6 +71,11 @@ public:
     void dxBarSaveToBmpClick();
     void dxExportPngClick();
     void SaveAsPng(const QString& FileName);
+    // "Save As SVG" / "Save As PDF": the design with its effects as vector documents.
+    void dxExportSvgClick();
+    void SaveAsSvg(const QString& FileName);
+    void dxExportPdfClick();
+    void SaveAsPdf(const QString& FileName);
     void dxBarPrintClick();
     void CopyToClipboard();
     void dxBarLargeButton1Click();

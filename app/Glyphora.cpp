@@ -188,6 +188,13 @@ void TfrmGlyphora::CreateMenus() {
         A->setEnabled(false); // the document and export commands are not wired yet
         File->addAction(A);
     }
+    // The vector exports sit beside Save As Png.
+    QAction* AfterPng = findChild<QAction*>("dxBarLargeButton1");
+    for (const auto& [Name, Caption] : {std::pair{"dxExportSvg", tr("Save As SVG")}, std::pair{"dxExportPdf", tr("Save As PDF")}}) {
+        QAction* A = Action(Name, Caption);
+        A->setEnabled(false);
+        File->insertAction(AfterPng, A);
+    }
     QAction* ExportEps = findChild<QAction*>("dxbrlrgbtnExportEPS");
     ExportEps->setToolTip("Save As EPS");
     ExportEps->setEnabled(true);

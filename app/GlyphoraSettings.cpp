@@ -35,6 +35,8 @@ const std::pair<const char*, const char*> CommandIcons[] = {
     {"dxBarUndo", "edit-undo"},
     {"dxBarRedo", "edit-redo"},
     {"dxExportPng", "document-save-as"},
+    {"dxExportSvg", "format-text-outline"},
+    {"dxExportPdf", "document-save-as"},
     {"dxBarLargeButton1", "x-office-drawing"},
     {"dxbrlrgbtnExportEPS", "applications-graphics"},
     {"dxBarLargeButton2", "insert-text"},

@@ -33,7 +33,7 @@ void PrintHelp(std::span<const TCommand> Commands) {
         "  glyphora render TEXT -o FILE [options]   render TEXT with its effects into FILE\n"
         "                                           FILE.bmp: the label's picture as a 24-bit BMP\n"
         "                                           FILE.png: the picture with pure white transparent\n"
-        "                                           FILE.sym: the design itself, as the designer saves it\n"
+        "                                           FILE.svg|.pdf: curves, live effects; FILE.sym: the design\n"
         "  glyphora render --list-properties        the PATHs of --set with their types\n"
         "  glyphora render --doc FILE.sym -o FILE   a design saved by the designer, as its window shows it\n"
         "  glyphora translate WORD                  the symbols for an English word (loves, dogs too),\n"

@@ -1,10 +1,12 @@
 // The render command: a hidden effect label built with the designer's start-up look, the options
 // and --set writes applied through the label's property table, one render, then the BMP (the buffer)
-// or the PNG (white transparent) written atomically.
+// or the PNG (white transparent), or the design as SVG or PDF, written atomically.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
+#include "export/PdfExport.h"
 #include "export/RasterExport.h"
+#include "export/SvgExport.h"
 #include "platform/ImageLimits.h"
 #include "platform/TextRasterizer.h"
 #include "render/AACtrls/AALabel.h"
@@ -114,11 +116,19 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
         if (HaveText) throw EUsage("render --doc takes its text from the document, not '" + O.Text + "'");
     } else {
         if (!HaveText) throw EUsage("render needs the TEXT to draw (or --doc FILE.sym)");
-        if (O.Text.empty()) throw EUsage("TEXT is empty");
     }
-    if (O.Output.empty()) throw EUsage("render needs an output file: -o FILE.bmp, FILE.png or FILE.sym");
-    if (!EndsWithNoCase(O.Output, ".bmp") && !EndsWithNoCase(O.Output, ".png") && !EndsWithNoCase(O.Output, ".sym"))
-        throw EUsage("the output file must end in .bmp, .png or .sym, not '" + O.Output + "'");
+    if (O.Output.empty()) throw EUsage("render needs an output file: -o FILE.bmp, FILE.png, FILE.svg, FILE.pdf or FILE.sym");
+    const bool Vector = EndsWithNoCase(O.Output, ".svg") || EndsWithNoCase(O.Output, ".pdf");
+    if (!Vector && !EndsWithNoCase(O.Output, ".bmp") && !EndsWithNoCase(O.Output, ".png") &&
+        !EndsWithNoCase(O.Output, ".sym")) {
+        const std::size_t Slash = O.Output.find_last_of('/');
+        const std::size_t Dot = O.Output.find_last_of('.');
+        const std::string Ext =
+            Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash) ? "" : O.Output.substr(Dot);
+        throw EUsage("unknown picture format '" + Ext + "' (bmp, png, svg, pdf, sym)");
+    }
+    // A vector document of no text is a valid, empty picture; the raster formats need ink to size.
+    if (O.Document.empty() && O.Text.empty() && !Vector) throw EUsage("TEXT is empty");
     return O;
 }
 
@@ -187,6 +197,14 @@ int Render(const TRenderOptions& O, TDocumentLoader LoadDocument, TDocumentSaver
                              Info->Path.c_str());
         }
         SaveDocument(Label, O.Output);
+        return 0;
+    }
+    if (EndsWithNoCase(O.Output, ".svg")) {
+        SaveAsSvg(Label, O.Output);
+        return 0;
+    }
+    if (EndsWithNoCase(O.Output, ".pdf")) {
+        SaveAsPdf(Label, O.Output);
         return 0;
     }
     if (EndsWithNoCase(O.Output, ".png")) {

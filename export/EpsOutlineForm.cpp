@@ -190,12 +190,14 @@ void TfrmEpsOutline::ExportEps(const std::u16string& Text, const std::string& Fi
     DrawTextOutline(Text, FileName, PaintBox->BoundsRect());
 }
 
-void TfrmEpsOutline::DrawTextOutline(const std::u16string& Text, const std::string& FileName, const TRect& R) {
+void TfrmEpsOutline::DrawTextOutline(const std::u16string& Text, const std::string& FileName,
+                                     const TRect& R) {
     TGlyphList Glyphs;
     GetTextOutlines(Text, Glyphs);
     setWindowTitle(QString::number(Glyphs.size()));
-    const auto Lines = OutlineEpsLines(Glyphs, R, PaintBox->BoundsRect(),
-                                       [this](int X1, int Y1, int X2, int Y2) { PaintBox->DrawLine(X1, Y1, X2, Y2); });
+    const auto Lines =
+        OutlineEpsLines(Glyphs, R, PaintBox->BoundsRect(),
+                        [this](int X1, int Y1, int X2, int Y2) { PaintBox->DrawLine(X1, Y1, X2, Y2); });
     SaveEpsLines(Lines, FileName);
 }
 

@@ -100,10 +100,13 @@ std::unique_ptr<std::uint8_t[]> RawBytes(std::size_t N) {
     return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[N]);
 }
 
+using TPngSink = std::function<void(std::string_view Bytes)>;
+
+// Encodes the picture and hands the file's bytes to Sink; FileName names the picture in messages.
 // RowsDone runs once every row is taken: the caller frees its picture there, so that the picture and
 // the compressed output are never held at once.
-void WritePng(const std::string& FileName, int Width, int Height, const TRowSource& Rows,
-              TPngCompression Compression, const std::function<void()>& RowsDone = {}) {
+void EncodePngTo(const std::string& FileName, int Width, int Height, const TRowSource& Rows,
+                 TPngCompression Compression, const TPngSink& Sink, const std::function<void()>& RowsDone = {}) {
     if (Width <= 0 || Height <= 0)
         throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" + std::to_string(Width) +
                          " x " + std::to_string(Height) + " pixels)");
@@ -159,7 +162,14 @@ void WritePng(const std::string& FileName, int Width, int Height, const TRowSour
     P = CloseChunk(P, "IEND", 0);
     const std::size_t Size = std::size_t(P - File.get());
 
-    WriteFileAtomically(FileName, std::string_view(reinterpret_cast<const char*>(File.get()), Size));
+    Sink(std::string_view(reinterpret_cast<const char*>(File.get()), Size));
+}
+
+void WritePng(const std::string& FileName, int Width, int Height, const TRowSource& Rows,
+              TPngCompression Compression, const std::function<void()>& RowsDone = {}) {
+    EncodePngTo(
+        FileName, Width, Height, Rows, Compression,
+        [&](std::string_view Bytes) { WriteFileAtomically(FileName, Bytes); }, RowsDone);
 }
 
 } // namespace
@@ -235,4 +245,12 @@ void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string
             }
         },
         Compression, [&] { Bitmap = TBitmap24(); });
+}
+
+std::string EncodePng(int Width, int Height, const std::function<void(int Y, std::uint8_t* Rgba)>& Rows,
+                      TPngCompression Compression) {
+    std::string Bytes;
+    EncodePngTo("the embedded picture", Width, Height, Rows, Compression,
+                [&](std::string_view Encoded) { Bytes.assign(Encoded); });
+    return Bytes;
 }

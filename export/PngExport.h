@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // A PNG image as the exporter builds it: a 24-bit colour plane (B, G, R) and a separate 8-bit alpha
 // plane of the same size.
@@ -33,6 +34,10 @@ enum class TPngCompression : std::uint8_t {
 // Writes colour type 6 (RGBA, 8 bits a channel) atomically; EFileError names the file and the reason.
 void SavePngToFile(const TPngImage& Png, const std::string& FileName,
                    TPngCompression Compression = TPngCompression::pcFast);
+
+// A Width x Height picture as the bytes of a PNG file (RGBA); Rows fills row Y, Width * 4 bytes.
+std::string EncodePng(int Width, int Height, const std::function<void(int Y, std::uint8_t* Rgba)>& Rows,
+                      TPngCompression Compression = TPngCompression::pcFast);
 
 // Paints the picture onto a canvas whose target is a Width x Height bitmap.
 using TPaintTo = std::function<void(TCanvas& Canvas)>;

@@ -15,8 +15,10 @@ constexpr int ConversionPointSize = 1024;
 std::int32_t RoundHalfEven(double V) {
     // nearbyint rounds in the current mode, which is to nearest with ties to even.
     const double R = std::nearbyint(V);
-    if (!(R >= double(std::numeric_limits<std::int32_t>::min()))) return std::numeric_limits<std::int32_t>::min();
-    if (!(R <= double(std::numeric_limits<std::int32_t>::max()))) return std::numeric_limits<std::int32_t>::max();
+    if (!(R >= double(std::numeric_limits<std::int32_t>::min())))
+        return std::numeric_limits<std::int32_t>::min();
+    if (!(R <= double(std::numeric_limits<std::int32_t>::max())))
+        return std::numeric_limits<std::int32_t>::max();
     return std::int32_t(R);
 }
 

@@ -77,7 +77,8 @@ public:
 
     static double FixedToFloat(TFixed F);
     static bool SamePoint(const TFloatPoint& P, const TFloatPoint& Q) { return P.X == Q.X && P.Y == Q.Y; }
-    static void AddStroke(TStrokeCollection& Strokes, int Contour, const TFloatPoint& P1, const TFloatPoint& P2);
+    static void AddStroke(TStrokeCollection& Strokes, int Contour, const TFloatPoint& P1,
+                          const TFloatPoint& P2);
     // Flattens the quadratic piece A (control B) C; C receives the last computed point.
     void AddQSpline(TStrokeCollection& Strokes, int Contour, const TFloatPoint& A, const TFloatPoint& B,
                     TFloatPoint& C) const;

@@ -522,6 +522,8 @@ struct TTextRasterizer::TImpl {
         hb_buffer_destroy(Buf);
         return int(Pen);
     }
+
+    std::vector<TCellGlyph> CellGlyphs(const TFont& Font, std::u16string_view Text);
 };
 
 TTextRasterizer& TTextRasterizer::Instance() {
@@ -615,60 +617,54 @@ bool TTextRasterizer::KnowsFamily(const std::string& Name) {
     return Known;
 }
 
-std::unique_ptr<TPreparedRun> TTextRasterizer::Prepare(const TFont& Font, std::u16string_view Text,
-                                                       TPoint Origin) {
-    std::lock_guard<std::mutex> Guard(FImpl->Lock);
-    auto Run = std::make_unique<TRun>(FImpl->Lib, FImpl->Lock);
-    const TScaled S = FImpl->Scaled(Font);
-    std::vector<TImpl::TShapedGlyph> Glyphs;
-    const int Advance = FImpl->Shape(S, Text, &Glyphs);
-    const TPlacement Place = PlacementFor(Font.Escapement, Origin);
+// The run's outlines in the unrotated cell, glyph by glyph (fallback faces included), then the
+// underline and strike-out bars: what Prepare turns and rasterises, and what the vector exports
+// write as curves, so the two can never place a glyph differently.
+std::vector<TTextRasterizer::TCellGlyph> TTextRasterizer::TImpl::CellGlyphs(const TFont& Font,
+                                                                           std::u16string_view Text) {
+    std::vector<TCellGlyph> Out;
+    const TScaled S = Scaled(Font);
+    std::vector<TShapedGlyph> Glyphs;
+    const int Advance = Shape(S, Text, &Glyphs);
     const double Baseline = S.M.Ascent;
-
     for (const auto& G : Glyphs) {
         FT_Face Ft = G.Face->Face;
         if (FT_Load_Glyph(Ft, G.Gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) continue;
         if (Ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE || Ft->glyph->outline.n_points == 0) continue;
         const FT_Outline& Src = Ft->glyph->outline;
         FT_Outline Work;
-        if (FT_Outline_New(FImpl->Lib, Src.n_points, Src.n_contours, &Work)) continue;
+        if (FT_Outline_New(Lib, Src.n_points, Src.n_contours, &Work)) continue;
         FT_Outline_Copy(&Src, &Work);
         // A fallback face may have another em size, so each face scales by its own units.
         const double GScale = S.Em / G.Face->Upem;
         if (S.R->SynthBold) FT_Outline_Embolden(&Work, FT_Pos(std::nearbyint(G.Face->Upem / 24.0)));
-        TGlyphItem Item;
-        Item.Points.resize(std::size_t(Work.n_points));
-        Item.Tags.assign(Work.tags, Work.tags + Work.n_points);
-        Item.Contours.assign(Work.contours, Work.contours + Work.n_contours);
-        Item.Flags = Work.flags & (FT_OUTLINE_EVEN_ODD_FILL | FT_OUTLINE_REVERSE_FILL);
+        TCellGlyph Cell;
+        Cell.X.resize(std::size_t(Work.n_points));
+        Cell.Y.resize(std::size_t(Work.n_points));
+        Cell.Tags.assign(Work.tags, Work.tags + Work.n_points);
+        Cell.ContourEnds.assign(Work.contours, Work.contours + Work.n_contours);
+        Cell.Flags = Work.flags & (FT_OUTLINE_EVEN_ODD_FILL | FT_OUTLINE_REVERSE_FILL);
         const double GSx = GScale * S.XScale;
         for (int i = 0; i < Work.n_points; ++i) {
             double U = double(Work.points[i].x), V = double(Work.points[i].y);
             if (S.R->SynthItalic) U += V * ObliqueShear;
-            const double CellX = G.PenX + G.OffX + U * GSx;
-            const double CellY = Baseline - G.OffY - V * GScale;
-            double RX, RY;
-            Place.Map(CellX, CellY, RX, RY);
-            Item.Points[std::size_t(i)] = {To26Dot6(RX), To26Dot6(RY)};
+            Cell.X[std::size_t(i)] = G.PenX + G.OffX + U * GSx;
+            Cell.Y[std::size_t(i)] = Baseline - G.OffY - V * GScale;
         }
-        FT_Outline_Done(FImpl->Lib, &Work);
-        FinishItem(Item, Run->Items, Run->Box);
+        FT_Outline_Done(Lib, &Work);
+        Out.push_back(std::move(Cell));
     }
 
-    // Underline and strike-out: bars across the whole advance, turned with the text.
+    // Underline and strike-out: bars across the whole advance.
     auto AddBar = [&](double TopY, double Thick) {
         Thick = std::max(Thick, 1.0);
         const double Y0 = std::nearbyint(TopY), Y1 = Y0 + std::max(1.0, std::nearbyint(Thick));
-        const double Corners[4][2] = {{0, Y0}, {0, Y1}, {double(Advance), Y1}, {double(Advance), Y0}};
-        TGlyphItem Bar;
-        for (const auto& C : Corners) {
-            double RX, RY;
-            Place.Map(C[0], C[1], RX, RY);
-            Bar.Points.push_back({To26Dot6(RX), To26Dot6(RY)});
-            Bar.Tags.push_back(FT_CURVE_TAG_ON);
-        }
-        Bar.Contours.push_back(3);
-        FinishItem(Bar, Run->Items, Run->Box);
+        TCellGlyph Bar;
+        Bar.X = {0, 0, double(Advance), double(Advance)};
+        Bar.Y = {Y0, Y1, Y1, Y0};
+        Bar.Tags.assign(4, char(FT_CURVE_TAG_ON));
+        Bar.ContourEnds.push_back(3);
+        Out.push_back(std::move(Bar));
     };
     if (Advance > 0) {
         const TFace& F = *S.R->Primary;
@@ -680,6 +676,32 @@ std::unique_ptr<TPreparedRun> TTextRasterizer::Prepare(const TFont& Font, std::u
             const double Thick = F.StrikeThick * S.Scale;
             AddBar(Baseline - F.StrikePos * S.Scale - Thick / 2, Thick);
         }
+    }
+    return Out;
+}
+
+std::vector<TTextRasterizer::TCellGlyph> TTextRasterizer::CellOutline(const TFont& Font, std::u16string_view Text) {
+    std::lock_guard<std::mutex> Guard(FImpl->Lock);
+    return FImpl->CellGlyphs(Font, Text);
+}
+
+std::unique_ptr<TPreparedRun> TTextRasterizer::Prepare(const TFont& Font, std::u16string_view Text,
+                                                       TPoint Origin) {
+    std::lock_guard<std::mutex> Guard(FImpl->Lock);
+    auto Run = std::make_unique<TRun>(FImpl->Lib, FImpl->Lock);
+    const TPlacement Place = PlacementFor(Font.Escapement, Origin);
+    for (TCellGlyph& Cell : FImpl->CellGlyphs(Font, Text)) {
+        TGlyphItem Item;
+        Item.Points.resize(Cell.X.size());
+        Item.Tags = std::move(Cell.Tags);
+        Item.Contours.assign(Cell.ContourEnds.begin(), Cell.ContourEnds.end());
+        Item.Flags = Cell.Flags;
+        for (std::size_t i = 0; i < Cell.X.size(); ++i) {
+            double RX, RY;
+            Place.Map(Cell.X[i], Cell.Y[i], RX, RY);
+            Item.Points[i] = {To26Dot6(RX), To26Dot6(RY)};
+        }
+        FinishItem(Item, Run->Items, Run->Box);
     }
     return Run;
 }

@@ -62,6 +62,17 @@ public:
         bool Oblique = false;         // synthetic italic: x += y * shear before scaling
     };
     bool RawOutline(const TFont& Font, char32_t C, TRawOutline& Out);
+
+    // One glyph (or underline/strike-out bar) of a run in the unrotated text cell: pixels, x right,
+    // y down, origin at the cell's top-left; exactly the points Prepare turns by the escapement and
+    // rasterises, with FreeType's tags, so a vector export lays the run out as the raster does.
+    struct TCellGlyph {
+        std::vector<double> X, Y;
+        std::vector<char> Tags;        // FT_CURVE_TAG: 1 on the curve, 0 quadratic control, 2 cubic control
+        std::vector<int> ContourEnds;  // index of each contour's last point
+        int Flags = 0;                 // FT_OUTLINE_EVEN_ODD_FILL / FT_OUTLINE_REVERSE_FILL
+    };
+    std::vector<TCellGlyph> CellOutline(const TFont& Font, std::u16string_view Text);
     static constexpr double ObliqueShear = 0.2126; // the slant FreeType itself uses for synthetic italics
 
     virtual ~TTextRasterizer();

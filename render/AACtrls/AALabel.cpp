@@ -145,6 +145,13 @@ void TAALabel::AdjustSize() {
     Renderer().SetCanvas(&FCanvas);
 }
 
+TPoint TAALabel::TextPosition() {
+    TCanvas Scratch;
+    const TPoint P = PlaceText(Scratch);
+    Renderer().SetCanvas(&FCanvas);
+    return P;
+}
+
 void TAALabel::PaintDirect() {
     QPainter* Painter = this->Painter();
     if (!Painter) return;

@@ -40,6 +40,9 @@ public:
     // Text placement without drawing: an auto-sized label takes the size its text needs now. A
     // transparent label renders no buffer and would otherwise learn its size only when painted.
     void AdjustSize();
+    // Where the caption's extent (shadow included) starts on the label, after the same placement
+    // (and auto-size) as a paint: for exporters that draw the design themselves.
+    TPoint TextPosition();
 
     // Refuses (EResourceLimit naming the sizes) a job that would hold more than the memory limit: the
     // buffer (at the label's size when ForBuffer, else as it is), the background picture, what the

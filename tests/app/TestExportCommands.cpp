@@ -147,6 +147,21 @@ private slots:
         QCOMPARE(BmpImage.size(), Label.size());
         QCOMPARE(BmpImage.convertToFormat(QImage::Format_RGB32), ImageOfLabel(Label));
 
+        // The vector documents: the design's SVG text at the label's size, and a PDF.
+        AnswerSaveDialog(*FWindow, "svg", "SVG (*.svg)", Path("pic.svg"));
+        Command("dxExportSvg")->trigger();
+        QFile Svg(Path("pic.svg"));
+        QVERIFY(Svg.open(QIODevice::ReadOnly));
+        const QByteArray SvgText = Svg.readAll();
+        QVERIFY(SvgText.startsWith("<?xml"));
+        QVERIFY(SvgText.contains(
+            QString("width=\"%1\" height=\"%2\"").arg(Label.width()).arg(Label.height()).toUtf8()));
+        AnswerSaveDialog(*FWindow, "pdf", "PDF (*.pdf)", Path("pic.pdf"));
+        Command("dxExportPdf")->trigger();
+        QFile Pdf(Path("pic.pdf"));
+        QVERIFY(Pdf.open(QIODevice::ReadOnly));
+        QVERIFY(Pdf.readAll().startsWith("%PDF-"));
+
         // Without an extension the dialog's default one is added.
         AnswerSaveDialog(*FWindow, "png", "PNG (*.png)", Path("pic"));
         Command("dxExportPng")->trigger();
@@ -174,6 +189,8 @@ private slots:
         QTest::newRow("bmp") << QString("dxBarSaveToBmp") << QString("bmp") << QString("BMP (*.bmp)");
         QTest::newRow("png") << QString("dxExportPng") << QString("png") << QString("PNG (*.png)");
         QTest::newRow("eps") << QString("dxBarLargeButton1") << QString("eps") << QString("EPS (*.eps)");
+        QTest::newRow("svg") << QString("dxExportSvg") << QString("svg") << QString("SVG (*.svg)");
+        QTest::newRow("pdf") << QString("dxExportPdf") << QString("pdf") << QString("PDF (*.pdf)");
     }
     void CancelledDialogWritesNothing() {
         QFETCH(QString, Name);

@@ -639,3 +639,63 @@ TEST_F(Cli, DocumentsWrittenFromTheCommandLineRenderAsTheJobDoes) {
     EXPECT_EQ(L.Status, 0);
     EXPECT_NE(L.Err.find("Border is no part of a design document"), std::string::npos) << L.Err;
 }
+
+// The vector outputs by extension: SVG text and a PDF file, also of an empty text; an unknown
+// extension is a usage error naming the formats; a file that cannot be written is one line and
+// leaves nothing behind. Only the PDF job loads librsvg.
+TEST_F(Cli, VectorOutputsByExtension) {
+    const std::string Svg = (Dir / "v.svg").string(), Pdf = (Dir / "v.pdf").string();
+    struct {
+        std::vector<std::string> Args;
+        std::string File, Starts;
+        bool LoadsRsvg;
+    } const Jobs[] = {
+        {{"render", "福禄", "--size", "40", "-o", Svg}, Svg, "<?xml", false},
+        {{"render", "福禄", "--size", "40", "-o", Pdf}, Pdf, "%PDF-", true},
+        {{"render", "", "-o", Svg}, Svg, "<?xml", false},
+        {{"render", "", "-o", Pdf}, Pdf, "%PDF-", true},
+        {{"render", "福", "--size", "30", "-o", (Dir / "r.png").string()}, (Dir / "r.png").string(), "\x89PNG", false},
+    };
+    for (const auto& J : Jobs) {
+        const fs::path Log = Dir / "ld";
+        const TRun R = Run(J.Args, {{"LD_DEBUG", "libs"}, {"LD_DEBUG_OUTPUT", Log.string()}});
+        EXPECT_EQ(R.Status, 0) << J.File << R.Err;
+        const std::string Written = Slurp(J.File);
+        EXPECT_EQ(Written.rfind(J.Starts, 0), 0u) << J.File;
+        if (J.Starts == "<?xml") {
+            EXPECT_NE(Written.find("</svg>"), std::string::npos);
+        }
+        std::string Loaded;
+        for (const auto& E : fs::directory_iterator(Dir))
+            if (E.path().filename().string().rfind("ld.", 0) == 0) {
+                Loaded += Slurp(E.path());
+                fs::remove(E.path());
+            }
+        EXPECT_EQ(Loaded.find("librsvg") != std::string::npos, J.LoadsRsvg) << J.File;
+        EXPECT_EQ(Loaded.find("libpython"), std::string::npos) << J.File;
+        fs::remove(J.File);
+    }
+
+    // A design past the memory limit is refused as the raster jobs refuse it.
+    for (const std::string& File : {Svg, Pdf}) {
+        const TRun R = Run({"render", "永", "-o", File, "--size", "13800", "--set", "Effect.FontEffect.Blur=50",
+                            "--set", "Effect.FontEffect.Gradual.Enabled=1"});
+        EXPECT_EQ(R.Status, 1) << File;
+        EXPECT_EQ(Lines(R.Err), 1) << R.Err;
+        EXPECT_NE(R.Err.find("more than the limit of 1.0 GiB"), std::string::npos) << R.Err;
+        EXPECT_FALSE(fs::exists(File));
+    }
+
+    const TRun Unknown = Run({"render", "福", "-o", (Dir / "f.xyz").string()});
+    EXPECT_EQ(Unknown.Status, 2);
+    EXPECT_EQ(Unknown.Err.substr(0, Unknown.Err.find('\n')),
+              "glyphora: unknown picture format '.xyz' (bmp, png, svg, pdf, sym)");
+    for (const char* Name : {"f.svg", "f.pdf"}) {
+        const std::string Unwritable = (Dir / "no-such-dir" / Name).string();
+        const TRun R = Run({"render", "福", "-o", Unwritable});
+        EXPECT_EQ(R.Status, 1) << Name;
+        EXPECT_EQ(Lines(R.Err), 1) << R.Err;
+        EXPECT_NE(R.Err.find(Unwritable), std::string::npos) << R.Err;
+    }
+    EXPECT_TRUE(fs::is_empty(Dir));
+}

@@ -1,14 +1,15 @@
 // The designer program run end to end on a real X server, driven as a user would drive it: translate
 // "love", pick the symbol, change style, shadow and gradient, save, New, reopen, and check that the
 // preview returns to the saved look; "glyphora render --doc" of the saved file must give the pixels
-// of the window's own Save As Png. Screenshots of each step are kept (the manual shows them).
+// of the window's own Save As Png; Save As SVG and Save As PDF from the File menu must draw (in
+// librsvg and poppler) as the window's picture. Screenshots of each step are kept (the manual shows them).
 // Usage: e2e_documents OUTPUT_DIR GLYPHORA_EXE
 #include "../app/DesignProbe.h"
 #include "app/AboutForm.h"
 #include "app/Designer.h"
 #include "app/DockPanels.h"
-#include "app/ExportCommands.h"
 #include "app/DocumentCommands.h"
+#include "app/ExportCommands.h"
 #include "app/Glyphora.h"
 #include "app/HelpWindow.h"
 #include "app/HiddenForms.h"
@@ -29,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,6 +111,84 @@ void SaveAsPngFromMenu(TfrmGlyphora& W, const QString& Path) {
     Check(QFile::exists(Path), "Save As Png wrote " + QFileInfo(Path).fileName());
 }
 
+// Ink of a picture over white: pixels at least about half covered.
+QImage InkOf(const QImage& Picture) {
+    QImage Flat(Picture.size(), QImage::Format_RGB32);
+    Flat.fill(Qt::white);
+    QPainter(&Flat).drawImage(0, 0, Picture);
+    QImage Ink(Picture.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < Flat.height(); ++y)
+        for (int x = 0; x < Flat.width(); ++x) {
+            const QRgb C = Flat.pixel(x, y);
+            Ink.setPixel(x, y, (765 - qRed(C) - qGreen(C) - qBlue(C)) > 200 ? 255 : 0);
+        }
+    return Ink;
+}
+
+double InkOverlap(const QImage& A, const QImage& B) {
+    const QImage IA = InkOf(A), IB = InkOf(B);
+    long Both = 0, Either = 0;
+    for (int y = 0; y < std::min(IA.height(), IB.height()); ++y)
+        for (int x = 0; x < std::min(IA.width(), IB.width()); ++x) {
+            const bool InA = qGray(IA.pixel(x, y)) > 0, InB = qGray(IB.pixel(x, y)) > 0;
+            Both += InA && InB;
+            Either += InA || InB;
+        }
+    return Either ? double(Both) / double(Either) : 0;
+}
+
+// Save As SVG and Save As PDF from the File menu, through the save dialog as a user answers it;
+// librsvg and poppler draw the files, and their ink must be the window's picture.
+void ExportVectorsFromMenu(TfrmGlyphora& W, const QString& WindowPng) {
+    auto* File = W.findChild<QMenu*>("dxBarFile");
+    Check(File != nullptr, "the window has its File menu");
+    if (File) {
+        File->popup(W.mapToGlobal(QPoint(10, 10)));
+        Shot(*File, "04b-export-menu");
+        File->hide();
+    }
+    const struct {
+        const char* Action;
+        QString Path, Program;
+        QStringList Args;
+    } Exports[] = {
+        {"dxExportSvg",
+         Out + "/window-save-as.svg",
+         "rsvg-convert",
+         {"-o", Out + "/04c-svg-drawn-by-rsvg.png", Out + "/window-save-as.svg"}},
+        {"dxExportPdf",
+         Out + "/window-save-as.pdf",
+         "pdftocairo",
+         {"-png", "-singlefile", "-r", "96", Out + "/window-save-as.pdf", Out + "/04d-pdf-drawn-by-poppler"}},
+    };
+    for (const auto& E : Exports) {
+        QFile::remove(E.Path);
+        QAction* Action = W.findChild<QAction*>(E.Action);
+        Check(Action && Action->isEnabled() && File && File->actions().contains(Action),
+              QString("the File menu offers %1").arg(Action ? Action->text() : E.Action));
+        if (!Action) continue;
+        const QString Path = E.Path;
+        QTimer::singleShot(0, &W, [&W, Path] {
+            auto* Dialog = W.findChild<TSavePictureDialog*>("dlgSavePicture");
+            if (!Dialog || !Dialog->isVisible()) return;
+            Dialog->selectFile(Path);
+            QMetaObject::invokeMethod(Dialog, "accept");
+        });
+        Action->trigger();
+        Settle();
+        Check(QFile::exists(E.Path), Action->text() + " wrote " + QFileInfo(E.Path).fileName());
+        QProcess Draw;
+        Draw.start(E.Program, E.Args);
+        Check(Draw.waitForFinished(30000) && Draw.exitCode() == 0,
+              E.Program + " draws " + QFileInfo(E.Path).fileName());
+        const QString Drawn = E.Args.contains("-o") ? E.Args[1] : E.Args.last() + ".png";
+        const double Overlap = InkOverlap(QImage(Drawn), QImage(WindowPng));
+        Check(Overlap >= 0.9, QString("%1 has the window's ink (overlap %2)")
+                                  .arg(QFileInfo(E.Path).fileName())
+                                  .arg(Overlap, 0, 'f', 3));
+    }
+}
+
 void Drive(TfrmGlyphora& W) {
     TAALabel& Label = *W.Label();
     Shot(W, "01-start");
@@ -144,7 +225,8 @@ void Drive(TfrmGlyphora& W) {
         const QString Before = Value(Label, "Font.Name");
         Style->setCurrentIndex((Style->currentIndex() + 1) % Style->count());
         Settle();
-        Check(Value(Label, "Font.Name") != Before, "the style changed the face to " + Value(Label, "Font.Name"));
+        Check(Value(Label, "Font.Name") != Before,
+              "the style changed the face to " + Value(Label, "Font.Name"));
     } else {
         Check(false, "the style combo offers more than one style");
     }
@@ -159,7 +241,8 @@ void Drive(TfrmGlyphora& W) {
     };
     ShowPage("tsShadow");
     if (auto* Shadow = Find<QCheckBox>(W, "cbShadow")) {
-        if (!Shadow->isChecked()) QTest::mouseClick(Shadow, Qt::LeftButton, {}, QPoint(8, Shadow->height() / 2));
+        if (!Shadow->isChecked())
+            QTest::mouseClick(Shadow, Qt::LeftButton, {}, QPoint(8, Shadow->height() / 2));
         Settle();
         Check(Value(Label, "Effect.FontEffect.Shadow.Enabled") == "1", "Show Shadow turns the shadow on");
     }
@@ -201,6 +284,7 @@ void Drive(TfrmGlyphora& W) {
     const QString Doc = Out + "/love.sym", FromWindow = Out + "/window-save-as.png";
     QFile::remove(Doc);
     SaveAsPngFromMenu(W, FromWindow);
+    ExportVectorsFromMenu(W, FromWindow);
     TDocumentCommands& Docs = *W.Documents();
     Docs.ChooseSaveFile = [Doc] { return Doc; };
     W.findChild<QAction*>("dxBarSaveSymFile")->trigger();
@@ -219,7 +303,8 @@ void Drive(TfrmGlyphora& W) {
     const QStringList Reopened = Look(Label);
     Check(Reopened == Saved, "Open returns the preview to the saved look");
     for (int K = 0; K < std::min(Reopened.size(), Saved.size()); ++K)
-        if (Reopened[K] != Saved[K]) std::printf("  differs: %s (saved %s)\n", qPrintable(Reopened[K]), qPrintable(Saved[K]));
+        if (Reopened[K] != Saved[K])
+            std::printf("  differs: %s (saved %s)\n", qPrintable(Reopened[K]), qPrintable(Saved[K]));
     const QString AfterOpen = Out + "/window-reopened.png";
     SaveAsPngFromMenu(W, AfterOpen);
     Check(QImage(AfterOpen) == QImage(FromWindow), "the reopened design gives the saved picture");
@@ -231,11 +316,15 @@ void Drive(TfrmGlyphora& W) {
     QProcess Cli;
     Cli.start(Exe, {"render", "--doc", Doc, "-o", FromCli});
     Cli.waitForFinished(120000);
-    Check(Cli.exitCode() == 0, "glyphora render --doc succeeds " + QString::fromUtf8(Cli.readAllStandardError()));
+    Check(Cli.exitCode() == 0,
+          "glyphora render --doc succeeds " + QString::fromUtf8(Cli.readAllStandardError()));
     const QImage A = QImage(FromWindow).convertToFormat(QImage::Format_ARGB32);
     const QImage B = QImage(FromCli).convertToFormat(QImage::Format_ARGB32);
     Check(!A.isNull() && A == B, QString("render --doc gives the pixels of Save As Png (%1x%2 vs %3x%4)")
-                                     .arg(A.width()).arg(A.height()).arg(B.width()).arg(B.height()));
+                                     .arg(A.width())
+                                     .arg(A.height())
+                                     .arg(B.width())
+                                     .arg(B.height()));
 
     // The other panels and windows, for the manual.
     Pin(W.dxDockPanel2);
@@ -249,7 +338,8 @@ void Drive(TfrmGlyphora& W) {
         Tree->setFocus();
         QTest::keyClick(Tree, Qt::Key_Return);
         Settle();
-        Check(!Label.Caption().empty() && Label.Caption() != Before, "Enter puts a vendor symbol into the preview");
+        Check(!Label.Caption().empty() && Label.Caption() != Before,
+              "Enter puts a vendor symbol into the preview");
     }
     Shot(W, "07-vendor-tree");
     Unpin(W.dxDockPanel2);
@@ -281,7 +371,8 @@ void Drive(TfrmGlyphora& W) {
     W.findChild<QAction*>("dxBarButton1")->trigger();
     if (THelpWindow* Help = Docs.HelpWindow()) {
         Settle(300);
-        Check(Help->isVisible() && Help->Browser()->documentTitle().contains("Glyphora"), "Help shows the manual");
+        Check(Help->isVisible() && Help->Browser()->documentTitle().contains("Glyphora"),
+              "Help shows the manual");
         Shot(*Help, "11-help");
         Help->close();
     }
