@@ -8,6 +8,8 @@
 #include "app/Glyphora.h"
 #include "app/ExportCommands.h"
 #include "app/HiddenForms.h"
+#include "app/Translations.h"
+#include "app/UserSettings.h"
 #include "browse/DictTree.h"
 #include "render/AACtrls/AALabel.h"
 
@@ -38,7 +40,7 @@ public:
         } catch (const std::exception& E) {
             Report(QString::fromUtf8(E.what()));
         } catch (...) {
-            Report("Unknown error");
+            Report(QCoreApplication::translate("TfrmGlyphora", "Unknown error"));
         }
         return false;
     }
@@ -46,7 +48,7 @@ public:
 private:
     void Report(const QString& Message) {
         std::fprintf(stderr, "glyphora: %s\n", Message.toLocal8Bit().constData());
-        if (Dialogs) QMessageBox::critical(activeWindow(), "Error", Message);
+        if (Dialogs) QMessageBox::critical(activeWindow(), QCoreApplication::translate("TfrmGlyphora", "Error"), Message);
     }
 };
 
@@ -58,7 +60,7 @@ bool DialogsWanted() {
 
 void Fail(const QString& Message, bool Dialogs) {
     std::fprintf(stderr, "glyphora: %s\n", Message.toLocal8Bit().constData());
-    if (Dialogs) QMessageBox::critical(nullptr, "Error", Message);
+    if (Dialogs) QMessageBox::critical(nullptr, QCoreApplication::translate("TfrmGlyphora", "Error"), Message);
 }
 
 QJsonObject RectOf(const TfrmGlyphora& Window, const QWidget* Part) {
@@ -94,6 +96,7 @@ int RunDesigner(int argc, char** argv) {
     Clock.start();
     TApplication App(argc, argv);
     QApplication::setApplicationName("Glyphora");
+    InstallTranslations(App);
     const bool Dialogs = DialogsWanted();
     App.Dialogs = Dialogs;
 
@@ -118,6 +121,8 @@ int RunDesigner(int argc, char** argv) {
         Fail(QString::fromUtf8(E.what()), Dialogs);
         return 1;
     }
+    // The user's look, layout, folders and recent documents (a damaged file is ignored with a note).
+    frmGlyphora->UseSettings(std::make_unique<TUserSettings>());
     QObject::connect(&DataModule1, &TDataModule1::InstanceActivated, frmGlyphora.get(), [&frmGlyphora] {
         frmGlyphora->setWindowState(frmGlyphora->windowState() & ~Qt::WindowMinimized);
         frmGlyphora->show();
