@@ -8,6 +8,7 @@
 #include "render/AACtrls/AALabel.h"
 #include "scene3d/EpsPrint.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <exception>
 

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -39,6 +40,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <malloc.h>
 
 Q_LOGGING_CATEGORY(lcApp, "glyphora.app")
@@ -128,10 +130,12 @@ void TfrmGlyphora::CreateComponents() {
     Status->setSizeGripEnabled(true);
     auto* Tip = new QLabel(tr(StatusTip), Status);
     Tip->setObjectName("StatusBar1Panel0");
-    Tip->setMinimumWidth(1); // a long tip is cut at the window's edge rather than widening the window
+    // A long tip wraps onto a second line rather than widening the window or being cut.
+    Tip->setMinimumWidth(1);
     Tip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Tip->setWordWrap(true);
     Status->addWidget(Tip, 1);
-    Status->setFixedHeight(19);
+    FitStatusBar();
     setStatusBar(Status);
 }
 
@@ -483,8 +487,41 @@ void TfrmGlyphora::closeEvent(QCloseEvent* Event) {
     Event->accept();
 }
 
+void TfrmGlyphora::GrowPanelsWith(const QSize& Old, const QSize& New) {
+    if (!FShownOnce || !Old.isValid() || Old.isEmpty() || Old == New) return;
+    // Docked panels keep their share of a window that grows (never less than their designed size),
+    // so that a wide window gives the library and the settings room rather than only the preview.
+    QList<QDockWidget*> Across, Down;
+    QList<int> AcrossSizes, DownSizes;
+    for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dxCInfo}) {
+        if (Panel->AutoHide() || !Panel->isVisible() || Panel->isFloating()) continue;
+        const bool Bottom = Panel->Side() == Qt::BottomDockWidgetArea;
+        const double Scale = Bottom ? double(New.height()) / Old.height() : double(New.width()) / Old.width();
+        const int Now = Bottom ? Panel->height() : Panel->width();
+        const int Wanted = std::max(Panel->PanelSize(), int(std::lround(Now * Scale)));
+        if (Wanted == Now) continue;
+        (Bottom ? Down : Across) << Panel;
+        (Bottom ? DownSizes : AcrossSizes) << Wanted;
+    }
+    if (!Across.isEmpty()) resizeDocks(Across, AcrossSizes, Qt::Horizontal);
+    if (!Down.isEmpty()) resizeDocks(Down, DownSizes, Qt::Vertical);
+}
+
+void TfrmGlyphora::FitStatusBar() {
+    QStatusBar* Status = statusBar();
+    auto* Tip = Status->findChild<QLabel*>("StatusBar1Panel0");
+    if (!Tip) return;
+    // The designed 19 pixels while the tip fits one line of the desktop's font; more when it wraps.
+    const int Width = std::max(1, width() - 24);
+    const int Text = Tip->hasHeightForWidth() ? Tip->heightForWidth(Width) : Tip->sizeHint().height();
+    const int Height = std::max(19, std::max(Text, Tip->fontMetrics().height()) + 6);
+    if (Status->height() != Height || Status->minimumHeight() != Height) Status->setFixedHeight(Height);
+}
+
 void TfrmGlyphora::resizeEvent(QResizeEvent* Event) {
     QMainWindow::resizeEvent(Event);
+    FitStatusBar();
+    GrowPanelsWith(Event->oldSize(), Event->size());
     LabelReposition();
 }
 

@@ -203,6 +203,8 @@ private:
     void CreateDesktopItems(QMenu* File, QMenu* View);
     void ShowCaptionInField();
     void ShowSettingsNote(const QString& Note);
+    void FitStatusBar();
+    void GrowPanelsWith(const QSize& Old, const QSize& New);
     QWidget* CreateDictionaryPage();
     QWidget* CreateVendorTree();
     void ConnectBrowsePanels();

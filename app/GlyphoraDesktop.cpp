@@ -9,6 +9,7 @@
 #include "app/RecentFiles.h"
 #include "app/SettingsPanel.h"
 #include "app/UserSettings.h"
+#include "browse/DictTree.h"
 #include "platform/Picture.h"
 #include "render/AACtrls/AALabel.h"
 #include "render/AACtrls/LabelProperties.h"
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
