@@ -4,6 +4,7 @@
 #include "app/Icons.h"
 #include "app/StyleGallery.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QColorDialog>
 #include <QGridLayout>
@@ -146,13 +147,14 @@ TEffectToolbars::TEffectToolbars(QMainWindow& Window, const TStyleGallery& Galle
     dxbShadowColor = new TColorCombo("dxbShadowColor", tr("Shadow Color"), false);
     for (TColorCombo* Combo : {dxbForegroundColor, dxbBackgroundColor, dxbShadowColor})
         connect(Combo, &TColorCombo::ColorChanged, this, [this, Combo] { emit SettingsChanged(Combo); });
-    dxbForegroundColor->setFixedWidth(99);
-    dxbBackgroundColor->setFixedWidth(99);
+    // The designed 99 pixels, or what the caption needs in the desktop's font and language.
+    for (TColorCombo* Combo : {dxbForegroundColor, dxbBackgroundColor})
+        Combo->setFixedWidth(std::max(99, Combo->sizeHint().width()));
     // The shadow colour sits at the end of a full row: its swatch alone, the caption as its hint.
     dxbShadowColor->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     dxbSize = SpinEdit("dxbSize", tr("Size"), 0, 1200, 4);
-    dxbSize->setFixedWidth(58);
+    dxbSize->setFixedWidth(std::max(58, dxbSize->width()));
     dxbBlur = SpinEdit("dxbBlur", tr("Blur"), 0, 255, 3);
     dxbAlpha = SpinEdit("dxbAlpha", tr("Alpha"), 0, 100, 3);
     dxbXOffset = SpinEdit("dxbXOffset", tr("X "), -20, 20, 2);

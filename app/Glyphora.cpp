@@ -135,8 +135,8 @@ void TfrmGlyphora::CreateComponents() {
     Tip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Tip->setWordWrap(true);
     Status->addWidget(Tip, 1);
-    FitStatusBar();
     setStatusBar(Status);
+    FitStatusBar();
 }
 
 void TfrmGlyphora::CreatePreview() {

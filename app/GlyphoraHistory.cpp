@@ -54,5 +54,10 @@ void TfrmGlyphora::ShowRestoredDesign(bool CaptionChanged) {
         edFontName->setText(QString::fromStdString(AALabel1->Font().Name));
         if (CaptionChanged) set_pinyin();
     }
+    if (CaptionChanged && FCaptionPause) {
+        // The restored text replaces whatever was being typed.
+        FCaptionPause->stop();
+        ShowCaptionInField();
+    }
     LabelReposition();
 }
