@@ -172,7 +172,9 @@ bool TDockPanel::IsSlidIn() const {
 
 QRect TDockPanel::OverlayRect(bool Collapsed) const {
     const QRect Site = FHost.DockSiteRect();
-    const int Extent = Collapsed ? 0 : FSize;
+    // Wide enough for its title in the desktop's font and language (a caption is never cut).
+    const int Across = FSide == Qt::BottomDockWidgetArea ? FSize : std::max(FSize, FOverlayTitle->sizeHint().width() + 6);
+    const int Extent = Collapsed ? 0 : Across;
     switch (FSide) {
     case Qt::RightDockWidgetArea: {
         const int W = std::min(Extent, Site.width());

@@ -6,6 +6,7 @@
 #include "app/DesignHistory.h"
 #include "app/DockPanels.h"
 #include "app/DocumentCommands.h"
+#include "app/Icons.h"
 #include "app/RecentFiles.h"
 #include "app/SettingsPanel.h"
 #include "app/UserSettings.h"
@@ -65,6 +66,7 @@ QRect FitToScreen(const QRect& Available, const QSize& Wanted) {
 void TfrmGlyphora::CreateDesktopItems(QMenu* File, QMenu* View) {
     dxBarOpenRecent = new QMenu(tr("Open Recent"), this);
     dxBarOpenRecent->setObjectName("dxBarOpenRecent");
+    dxBarOpenRecent->setIcon(AppIcon("document-open-recent"));
     File->insertMenu(findChild<QAction*>("dxBarSaveSymFile"), dxBarOpenRecent);
     FRecent = new TRecentFiles(*dxBarOpenRecent, this);
     FRecent->OnOpen = [this](const QString& Path) {
@@ -88,6 +90,7 @@ void TfrmGlyphora::CreateDesktopItems(QMenu* File, QMenu* View) {
     View->addSeparator();
     QMenu* Theme = View->addMenu(tr("Theme"));
     Theme->setObjectName("dxBarThemeMenu");
+    Theme->setIcon(AppIcon("preferences-desktop-theme"));
     dxBarTheme = new QActionGroup(this);
     dxBarTheme->setExclusive(true);
     const std::pair<TDataModule1::TTheme, const char*> Items[] = {
@@ -107,8 +110,8 @@ void TfrmGlyphora::CreateDesktopItems(QMenu* File, QMenu* View) {
 
 void TfrmGlyphora::SetTheme(TDataModule1::TTheme Theme) {
     FDataModule.ApplySkin(Theme);
-    ApplySkinColors();
     FDataModule.ApplySkinTo(*this);
+    ApplySkinColors();
     if (auto* Item = findChild<QAction*>(QString("dxBarTheme") + ThemeName(Theme))) Item->setChecked(true);
     if (FSettings) {
         FSettings->SetValue("Look/Theme", ThemeName(Theme));
@@ -176,7 +179,7 @@ void TfrmGlyphora::UseSettings(std::unique_ptr<TUserSettings> Settings) {
         const QString Key = "Panels/" + Panel->objectName() + "/";
         if (const QVariant Shown = S.Value(Key + "Visible"); Shown.isValid()) Panel->SetPanelVisible(Shown.toBool());
         // A docked panel the layout did not know keeps its place.
-        if (!Panel->AutoHide() && Panel->PanelVisible() && !Panel->isVisible()) Panel->show();
+        if (!Panel->AutoHide() && Panel->PanelVisible() && Panel->isHidden()) Panel->show();
     }
     AutoHide().RefreshStrips();
     const QByteArray Geometry = QByteArray::fromBase64(S.Value("Window/Geometry").toByteArray());
