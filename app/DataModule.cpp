@@ -189,7 +189,21 @@ void TDataModule1::ApplySkin(TTheme Theme) {
         Pal.setColor(QPalette::Disabled, QPalette::Base, Face);
     }
     QApplication::setPalette(Pal);
-    // The desktop's font and size stay: nothing here fixes a family or a pixel size.
+    // A desktop session's own font and size stay. Without one (a bare X server, the offscreen
+    // platform) the toolkit's stand-in is no one's choice: the designed face at the designed size
+    // takes its place, in points, so that it follows the screen's resolution.
+    if (!FFontChosen && !DesktopNamesFont()) {
+        QFont Font("DejaVu Sans");
+        Font.setPointSizeF(8.25);
+        QApplication::setFont(Font);
+    }
+    FFontChosen = true;
+}
+
+bool TDataModule1::DesktopNamesFont() {
+    if (QGuiApplication::platformName() == "offscreen") return false;
+    return !qEnvironmentVariableIsEmpty("XDG_CURRENT_DESKTOP") || !qEnvironmentVariableIsEmpty("DESKTOP_SESSION") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME");
 }
 
 void TDataModule1::ApplySkinTo(QWidget& Window) {

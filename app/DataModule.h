@@ -44,6 +44,8 @@ public:
     bool DarkSkin() const { return FDark; }
     // The desktop asks for dark colours: its own palette is dark, or GTK_THEME names a dark variant.
     bool SystemPrefersDark() const;
+    // A desktop session that sets the interface font runs (GNOME, KDE, a Qt platform theme).
+    static bool DesktopNamesFont();
     // Re-applies the skin to one window (after its layout changed).
     void ApplySkinTo(QWidget& Window);
     // The skin's button face: what the frame and its bars are painted with.
@@ -63,6 +65,7 @@ private:
     QColor FDarkButtonFace{0x2B, 0x2E, 0x33};
     TTheme FTheme = TTheme::System;
     bool FDark = false;
+    bool FFontChosen = false;
     // The desktop's own palette, taken before the skin first replaces it.
     std::unique_ptr<QPalette> FDesktopPalette;
 };

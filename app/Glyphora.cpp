@@ -284,14 +284,27 @@ void TfrmGlyphora::CreateToolbars() {
     FastBar->addSeparator();
     FastBar->addAction(dxBarUndo);
     FastBar->addAction(dxBarRedo);
-    // The preview's text, where newcomers look for it; File > Insert Text stays.
-    FastBar->addSeparator();
-    edCaption = new QLineEdit(FastBar);
+    // The preview's text, where newcomers look for it: at the top, on the menu bar's free right end
+    // (both toolbar rows are full at the designed width). File > Insert Text stays.
+    auto* TextBox = new QWidget(menuBar());
+    TextBox->setObjectName("edCaptionBox");
+    auto* TextRow = new QHBoxLayout(TextBox);
+    TextRow->setContentsMargins(4, 0, 4, 0);
+    TextRow->setSpacing(4);
+    auto* TextCaption = new QLabel(tr("Text:"), TextBox);
+    TextCaption->setObjectName("edCaptionCaption");
+    edCaption = new QLineEdit(TextBox);
     edCaption->setObjectName("edCaption");
-    edCaption->setPlaceholderText(tr("Text"));
+    edCaption->setPlaceholderText(tr("Type your text"));
     edCaption->setToolTip(tr("The preview's text: type, then press Enter or pause"));
-    edCaption->setFixedWidth(edCaption->fontMetrics().averageCharWidth() * 16);
-    FastBar->addWidget(edCaption);
+    edCaption->setMinimumWidth(edCaption->fontMetrics().averageCharWidth() * 12);
+    edCaption->setMaximumWidth(edCaption->fontMetrics().averageCharWidth() * 28);
+    // As high as the menu row already is, so that nothing below moves.
+    edCaption->setFixedHeight(std::max(menuBar()->sizeHint().height() - 2, edCaption->fontMetrics().height() + 4));
+    TextCaption->setBuddy(edCaption);
+    TextRow->addWidget(TextCaption);
+    TextRow->addWidget(edCaption, 1);
+    menuBar()->setCornerWidget(TextBox, Qt::TopRightCorner);
     FCaptionPause = new QTimer(this);
     FCaptionPause->setObjectName("edCaptionTyping");
     FCaptionPause->setSingleShot(true);
@@ -507,6 +520,25 @@ void TfrmGlyphora::GrowPanelsWith(const QSize& Old, const QSize& New) {
     if (!Down.isEmpty()) resizeDocks(Down, DownSizes, Qt::Vertical);
 }
 
+void TfrmGlyphora::FitToolbarRows() {
+    // The designed two rows hold every item in the designed font; a larger desktop font (or a
+    // narrower window) moves "Other" and "Effect" onto rows of their own rather than hiding items
+    // behind the toolbar's extension arrow. They move back when there is room again.
+    if (!FastBar || !Other || !Shadow || !Effect) return;
+    const auto Fit = [this](QToolBar* Before, QToolBar* Bar, bool& Wrapped) {
+        const int Wanted = Before->sizeHint().width() + Bar->sizeHint().width() + 6;
+        const bool Wrap = Wanted > width();
+        if (Wrap == Wrapped) return;
+        Wrapped = Wrap;
+        if (Wrap)
+            insertToolBarBreak(Bar);
+        else
+            removeToolBarBreak(Bar);
+    };
+    Fit(FastBar, Other, FOtherWrapped);
+    Fit(Shadow, Effect, FEffectWrapped);
+}
+
 void TfrmGlyphora::FitStatusBar() {
     QStatusBar* Status = statusBar();
     auto* Tip = Status->findChild<QLabel*>("StatusBar1Panel0");
@@ -520,6 +552,7 @@ void TfrmGlyphora::FitStatusBar() {
 
 void TfrmGlyphora::resizeEvent(QResizeEvent* Event) {
     QMainWindow::resizeEvent(Event);
+    FitToolbarRows();
     FitStatusBar();
     GrowPanelsWith(Event->oldSize(), Event->size());
     LabelReposition();

@@ -204,6 +204,7 @@ private:
     void ShowCaptionInField();
     void ShowSettingsNote(const QString& Note);
     void FitStatusBar();
+    void FitToolbarRows();
     void GrowPanelsWith(const QSize& Old, const QSize& New);
     QWidget* CreateDictionaryPage();
     QWidget* CreateVendorTree();
@@ -273,6 +274,8 @@ private:
     std::unique_ptr<TUserSettings> FSettings;
     TRecentFiles* FRecent = nullptr;
     QTimer* FCaptionPause = nullptr;
+    bool FOtherWrapped = false;
+    bool FEffectWrapped = false;
     QStringList FTempFiles;
     std::string FLastCommand;
     std::string FScriptText;

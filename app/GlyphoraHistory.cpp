@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QSessionManager>
+#include <QTimer>
 
 void TfrmGlyphora::StartHistory() {
     FHistory->Start();

@@ -836,10 +836,6 @@
         <translation>快捷工具栏</translation>
     </message>
     <message>
-        <source>Text</source>
-        <translation>文字</translation>
-    </message>
-    <message>
         <source>The preview&apos;s text: type, then press Enter or pause</source>
         <translation>预览的文字：输入后按回车键或稍停片刻即可应用</translation>
     </message>
@@ -938,6 +934,14 @@
     <message>
         <source>Background Picture</source>
         <translation>背景图片</translation>
+    </message>
+    <message>
+        <source>Text:</source>
+        <translation>文字：</translation>
+    </message>
+    <message>
+        <source>Type your text</source>
+        <translation>在此输入文字</translation>
     </message>
 </context>
 <context>

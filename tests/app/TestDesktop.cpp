@@ -19,10 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScrollArea>
@@ -30,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 namespace {
 QString WritePicture(const QString& Path, QRgb Color) {
@@ -69,6 +72,12 @@ class TestDesktop : public QObject {
         const QString Path = FFolder.filePath(Name);
         Docs().SaveSymFile(Path);
         return Path;
+    }
+    // Text as an input method commits it (how Chinese is typed).
+    static void Commit(QLineEdit* Field, const QString& Text) {
+        QInputMethodEvent Event;
+        Event.setCommitString(Text);
+        QApplication::sendEvent(Field, &Event);
     }
     QStringList RecentMenuTexts() {
         emit W().dxBarOpenRecent->aboutToShow();
@@ -127,19 +136,19 @@ private slots:
     void CaptionFieldShowsAndEditsThePreviewText() {
         QLineEdit* Field = W().edCaption;
         QVERIFY(Field);
-        QVERIFY(W().FastBar->isAncestorOf(Field));
+        QVERIFY(W().menuBar()->isAncestorOf(Field));
         QCOMPARE(Field->text(), QString::fromUtf8("福"));
         // Enter applies at once, as one step named after the field.
         Field->setFocus();
         Field->selectAll();
-        QTest::keyClicks(Field, QString::fromUtf8("龙"));
+        Commit(Field, QString::fromUtf8("龙"));
         QTest::keyClick(Field, Qt::Key_Return);
         Settle();
         QCOMPARE(Label().Caption(), std::u16string(u"龙"));
         QCOMPARE(W().dxBarUndo->text(), QString("&Undo Type Text"));
         // A pause applies too; every applied edit is its own step.
         Field->selectAll();
-        QTest::keyClicks(Field, QString::fromUtf8("龙凤"));
+        Commit(Field, QString::fromUtf8("龙凤"));
         QCOMPARE(Label().Caption(), std::u16string(u"龙"));
         QTRY_COMPARE(Label().Caption(), std::u16string(u"龙凤"));
         Settle();
@@ -182,8 +191,9 @@ private slots:
         W().ChangeMainText(u"乱");
         Settle();
         W().findChild<QAction*>("dxBarRecent2")->trigger();
-        QTRY_COMPARE(Docs().DocumentPath(), W().Recent().Files().first());
-        QCOMPARE(Label().Caption(), std::u16string(u"字"));
+        QTRY_COMPARE(Label().Caption(), std::u16string(u"字"));
+        QCOMPARE(Docs().DocumentPath(), Saved[9]);
+        QCOMPARE(W().Recent().Files().first(), Saved[9]);
         QVERIFY(FMessages.isEmpty());
         // The list clears.
         W().findChild<QAction*>("dxBarRecentClear")->trigger();
@@ -208,7 +218,9 @@ private slots:
         W().SaveSettings();
         QVERIFY(QFile::exists(Config + "/glyphora.json"));
 
-        // Everything back to the start, then the settings read anew.
+        // Everything back to the start (kept elsewhere, so that the file stays as saved), then the
+        // settings read anew.
+        W().UseSettings(std::make_unique<TUserSettings>(FFolder.filePath("elsewhere")));
         W().dpSettings->SetAutoHide(true);
         W().dpSymbolLibrary->SetAutoHide(false);
         W().dpDictionary->SetPanelVisible(true);
