@@ -454,6 +454,7 @@ void TfrmGlyphora::ApplySkinColors() {
     for (QWidget* Panel : {static_cast<QWidget*>(dpDictionary), static_cast<QWidget*>(dpSymbolLibrary),
                            static_cast<QWidget*>(dpSettings)})
         Paint(Panel);
+    ShowThemeArt();
 }
 
 void TfrmGlyphora::TrimWorkingSet() {

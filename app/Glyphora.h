@@ -205,6 +205,8 @@ private:
     void ShowSettingsNote(const QString& Note);
     void FitStatusBar();
     void FitToolbarRows();
+    // The shipped command icons in light ink on the dark skin; style sheets follow the palette.
+    void ShowThemeArt();
     void GrowPanelsWith(const QSize& Old, const QSize& New);
     QWidget* CreateDictionaryPage();
     QWidget* CreateVendorTree();
@@ -276,6 +278,7 @@ private:
     QTimer* FCaptionPause = nullptr;
     bool FOtherWrapped = false;
     bool FEffectWrapped = false;
+    bool FIconsDark = false;
     QStringList FTempFiles;
     std::string FLastCommand;
     std::string FScriptText;

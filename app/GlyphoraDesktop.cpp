@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -116,6 +117,44 @@ void TfrmGlyphora::SetTheme(TDataModule1::TTheme Theme) {
     if (FSettings) {
         FSettings->SetValue("Look/Theme", ThemeName(Theme));
         FSettings->Save();
+    }
+}
+
+namespace {
+// Icon in one light ink, its shape kept (the shipped set is single-coloured dark slate).
+QIcon LightIcon(const QIcon& Icon) {
+    QIcon Result;
+    for (const int Side : {16, 32}) {
+        QImage Image = Icon.pixmap(Side, Side).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (Image.isNull()) continue;
+        QPainter P(&Image);
+        P.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        P.fillRect(Image.rect(), QColor(0xD8, 0xDE, 0xE9));
+        P.end();
+        Result.addPixmap(QPixmap::fromImage(Image));
+    }
+    return Result;
+}
+} // namespace
+
+void TfrmGlyphora::ShowThemeArt() {
+    const bool Dark = FDataModule.DarkSkin();
+    if (Dark == FIconsDark) return;
+    FIconsDark = Dark;
+    // A desktop icon theme brings its own colours; only the shipped single-ink set is turned light.
+    const bool Shipped = QIcon::themeName() == "glyphora";
+    for (QAction* Item : findChildren<QAction*>()) {
+        if (Item->icon().isNull() && !Item->property("glyphoraIcon").isValid()) continue;
+        if (!Item->property("glyphoraIcon").isValid()) Item->setProperty("glyphoraIcon", Item->icon());
+        const QIcon Original = Item->property("glyphoraIcon").value<QIcon>();
+        Item->setIcon(Dark && Shipped ? LightIcon(Original) : Original);
+    }
+    // Widgets with a style sheet keep the colours they were polished with until polished again.
+    for (QWidget* Widget : findChildren<QWidget*>()) {
+        const QString Sheet = Widget->styleSheet();
+        if (Sheet.isEmpty()) continue;
+        Widget->setStyleSheet(QString());
+        Widget->setStyleSheet(Sheet);
     }
 }
 

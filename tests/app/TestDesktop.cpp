@@ -367,12 +367,29 @@ private slots:
         QVERIFY(W().findChild<QAction*>("dxBarThemeLight")->isChecked());
         const QPalette Light = QApplication::palette();
         const QByteArray Picture = RenderedPixels(Label());
+        QAction* Open = W().findChild<QAction*>("dxBarOpenSymFile");
+        const qint64 LightIcon = Open->icon().cacheKey();
+        // The darkest and the lightest ink of a command's icon.
+        const auto InkRange = [Open] {
+            const QImage Icon = Open->icon().pixmap(16, 16).toImage();
+            int Low = 255, High = 0;
+            for (int Y = 0; Y < Icon.height(); ++Y)
+                for (int X = 0; X < Icon.width(); ++X)
+                    if (qAlpha(Icon.pixel(X, Y)) > 200) {
+                        Low = std::min(Low, QColor(Icon.pixel(X, Y)).lightness());
+                        High = std::max(High, QColor(Icon.pixel(X, Y)).lightness());
+                    }
+            return std::pair{Low, High};
+        };
+        QVERIFY(InkRange().second < 128);
         W().findChild<QAction*>("dxBarThemeDark")->trigger();
         QCoreApplication::processEvents();
         QVERIFY(FData->DarkSkin());
         QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 80);
         QVERIFY(W().palette().color(QPalette::Window).lightness() < 80);
         QVERIFY(W().palette().color(QPalette::WindowText).lightness() > 180);
+        // The commands' icons turn light on the dark frame.
+        QVERIFY(InkRange().first > 128);
         // The preview area is the design's, not the theme's.
         QCOMPARE(W().ScrollBox()->palette().color(QPalette::Window), QColor(Qt::white));
         QCOMPARE(RenderedPixels(Label()), Picture);
@@ -384,6 +401,7 @@ private slots:
         W().findChild<QAction*>("dxBarThemeLight")->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::palette(), Light);
+        QCOMPARE(Open->icon().cacheKey(), LightIcon);
         QCOMPARE(RenderedPixels(Label()), Picture);
     }
 
