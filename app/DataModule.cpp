@@ -166,39 +166,89 @@ void TDataModule1::AcceptConnection() {
     }
 }
 
-void TDataModule1::ApplySkin() {
+bool TDataModule1::SystemPrefersDark() const {
+    if (qEnvironmentVariable("GTK_THEME").endsWith(":dark", Qt::CaseInsensitive)) return true;
+    const QPalette Desktop = FDesktopPalette ? *FDesktopPalette : QApplication::palette();
+    return Desktop.color(QPalette::Window).lightness() < Desktop.color(QPalette::WindowText).lightness();
+}
+
+void TDataModule1::ApplySkin(TTheme Theme) {
+    if (!FDesktopPalette) FDesktopPalette = std::make_unique<QPalette>(QApplication::palette());
+    FTheme = Theme;
+    FDark = Theme == TTheme::Dark || (Theme == TTheme::System && SystemPrefersDark());
     if (QStyle* Fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(Fusion);
-    // A calm light look: cool greys for the frame, white fields, one blue for selection and focus.
     QPalette Pal;
-    const QColor Face = FButtonFace;
-    const QColor Ink(0x1F, 0x23, 0x2B), Muted(0xA3, 0xA9, 0xB3), Accent(0x2F, 0x6F, 0xD0);
-    Pal.setColor(QPalette::Window, Face);
-    Pal.setColor(QPalette::Button, QColor(0xFB, 0xFB, 0xFC));
-    Pal.setColor(QPalette::WindowText, Ink);
-    Pal.setColor(QPalette::ButtonText, Ink);
-    Pal.setColor(QPalette::Text, Ink);
-    Pal.setColor(QPalette::BrightText, Qt::white);
-    Pal.setColor(QPalette::Base, Qt::white);
-    Pal.setColor(QPalette::AlternateBase, QColor(0xF4, 0xF6, 0xF9));
-    Pal.setColor(QPalette::Light, Qt::white);
-    Pal.setColor(QPalette::Midlight, QColor(0xE6, 0xE9, 0xEE));
-    Pal.setColor(QPalette::Mid, QColor(0xC4, 0xC9, 0xD1));
-    Pal.setColor(QPalette::Dark, QColor(0x9A, 0xA1, 0xAC));
-    Pal.setColor(QPalette::Shadow, QColor(0x6B, 0x72, 0x7D));
-    Pal.setColor(QPalette::Highlight, Accent);
-    Pal.setColor(QPalette::HighlightedText, Qt::white);
-    Pal.setColor(QPalette::Link, Accent);
-    Pal.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xFF));
-    Pal.setColor(QPalette::ToolTipText, Ink);
-    Pal.setColor(QPalette::PlaceholderText, Muted);
-    Pal.setColor(QPalette::Disabled, QPalette::WindowText, Muted);
-    Pal.setColor(QPalette::Disabled, QPalette::ButtonText, Muted);
-    Pal.setColor(QPalette::Disabled, QPalette::Text, Muted);
-    Pal.setColor(QPalette::Disabled, QPalette::Base, Face);
+    if (!FDark) {
+        // A calm light look: cool greys for the frame, white fields, one blue for selection and focus.
+        const QColor Face = FButtonFace;
+        const QColor Ink(0x1F, 0x23, 0x2B), Muted(0xA3, 0xA9, 0xB3), Accent(0x2F, 0x6F, 0xD0);
+        Pal.setColor(QPalette::Window, Face);
+        Pal.setColor(QPalette::Button, QColor(0xFB, 0xFB, 0xFC));
+        Pal.setColor(QPalette::WindowText, Ink);
+        Pal.setColor(QPalette::ButtonText, Ink);
+        Pal.setColor(QPalette::Text, Ink);
+        Pal.setColor(QPalette::BrightText, Qt::white);
+        Pal.setColor(QPalette::Base, Qt::white);
+        Pal.setColor(QPalette::AlternateBase, QColor(0xF4, 0xF6, 0xF9));
+        Pal.setColor(QPalette::Light, Qt::white);
+        Pal.setColor(QPalette::Midlight, QColor(0xE6, 0xE9, 0xEE));
+        Pal.setColor(QPalette::Mid, QColor(0xC4, 0xC9, 0xD1));
+        Pal.setColor(QPalette::Dark, QColor(0x9A, 0xA1, 0xAC));
+        Pal.setColor(QPalette::Shadow, QColor(0x6B, 0x72, 0x7D));
+        Pal.setColor(QPalette::Highlight, Accent);
+        Pal.setColor(QPalette::HighlightedText, Qt::white);
+        Pal.setColor(QPalette::Link, Accent);
+        Pal.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xFF));
+        Pal.setColor(QPalette::ToolTipText, Ink);
+        Pal.setColor(QPalette::PlaceholderText, Muted);
+        Pal.setColor(QPalette::Disabled, QPalette::WindowText, Muted);
+        Pal.setColor(QPalette::Disabled, QPalette::ButtonText, Muted);
+        Pal.setColor(QPalette::Disabled, QPalette::Text, Muted);
+        Pal.setColor(QPalette::Disabled, QPalette::Base, Face);
+    } else {
+        // The same greys turned down: dark slate frame, darker fields, light ink, a brighter blue.
+        const QColor Face = FDarkButtonFace;
+        const QColor Ink(0xE3, 0xE6, 0xEB), Muted(0x7C, 0x83, 0x8D), Accent(0x3D, 0x7F, 0xE0);
+        Pal.setColor(QPalette::Window, Face);
+        Pal.setColor(QPalette::Button, QColor(0x36, 0x3A, 0x40));
+        Pal.setColor(QPalette::WindowText, Ink);
+        Pal.setColor(QPalette::ButtonText, Ink);
+        Pal.setColor(QPalette::Text, Ink);
+        Pal.setColor(QPalette::BrightText, Qt::white);
+        Pal.setColor(QPalette::Base, QColor(0x1F, 0x22, 0x26));
+        Pal.setColor(QPalette::AlternateBase, QColor(0x26, 0x2A, 0x2F));
+        Pal.setColor(QPalette::Light, QColor(0x4A, 0x4F, 0x57));
+        Pal.setColor(QPalette::Midlight, QColor(0x3A, 0x3F, 0x46));
+        Pal.setColor(QPalette::Mid, QColor(0x50, 0x56, 0x5F));
+        Pal.setColor(QPalette::Dark, QColor(0x20, 0x23, 0x28));
+        Pal.setColor(QPalette::Shadow, QColor(0x10, 0x12, 0x14));
+        Pal.setColor(QPalette::Highlight, Accent);
+        Pal.setColor(QPalette::HighlightedText, Qt::white);
+        Pal.setColor(QPalette::Link, QColor(0x6A, 0xA5, 0xFF));
+        Pal.setColor(QPalette::ToolTipBase, Face);
+        Pal.setColor(QPalette::ToolTipText, Ink);
+        Pal.setColor(QPalette::PlaceholderText, Muted);
+        Pal.setColor(QPalette::Disabled, QPalette::WindowText, Muted);
+        Pal.setColor(QPalette::Disabled, QPalette::ButtonText, Muted);
+        Pal.setColor(QPalette::Disabled, QPalette::Text, Muted);
+        Pal.setColor(QPalette::Disabled, QPalette::Base, Face);
+    }
     QApplication::setPalette(Pal);
-    QFont Font("DejaVu Sans");
-    Font.setPixelSize(11);
-    QApplication::setFont(Font);
+    // A desktop session's own font and size stay. Without one (a bare X server, the offscreen
+    // platform) the toolkit's stand-in is no one's choice: the designed face at the designed size
+    // takes its place, in points, so that it follows the screen's resolution.
+    if (!FFontChosen && !DesktopNamesFont()) {
+        QFont Font("DejaVu Sans");
+        Font.setPointSizeF(8.25);
+        QApplication::setFont(Font);
+    }
+    FFontChosen = true;
+}
+
+bool TDataModule1::DesktopNamesFont() {
+    if (QGuiApplication::platformName() == "offscreen") return false;
+    return !qEnvironmentVariableIsEmpty("XDG_CURRENT_DESKTOP") || !qEnvironmentVariableIsEmpty("DESKTOP_SESSION") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME");
 }
 
 void TDataModule1::ApplySkinTo(QWidget& Window) {

@@ -87,7 +87,7 @@ void TDesignHistory::Commit(const QString& Name, bool Mergeable) {
     if (Changed.empty()) return;
     // Only an unnamed change of one setting merges, and only into the step right below it.
     const std::string Key = Mergeable && Name.isEmpty() && Changed.size() == 1 ? Changed[0] : std::string();
-    auto* Step = new TDesignStep(*this, FCommitted, Now, Name.isEmpty() ? StepName(Changed) : Name, Key,
+    auto* Step = new TDesignStep(*this, FCommitted, Now, Name.isEmpty() ? ShownStepName(Changed) : Name, Key,
                                  !FMergeBarrier, FClock.elapsed());
     FCommitted = std::move(Now);
     FMergeBarrier = Key.empty();
@@ -134,6 +134,23 @@ TDesignHistory::TStep::~TStep() {
     if (!FHistory || --FHistory->FStepDepth > 0) return;
     FHistory->Commit(FHistory->FStepName, false);
     FHistory->FMergeBarrier = true;
+}
+
+QString TDesignHistory::ShownStepName(const std::vector<std::string>& Paths) {
+    // The names StepName can give, for the translation catalogue.
+    [[maybe_unused]] static const char* const Shown[] = {
+        QT_TR_NOOP("Text"), QT_TR_NOOP("Style"), QT_TR_NOOP("Size"), QT_TR_NOOP("Text Color"),
+        QT_TR_NOOP("Character Set"), QT_TR_NOOP("Font Style"), QT_TR_NOOP("Background Color"),
+        QT_TR_NOOP("Background Picture"), QT_TR_NOOP("Background Mode"), QT_TR_NOOP("Alpha"),
+        QT_TR_NOOP("Texture Picture"), QT_TR_NOOP("Gradient"), QT_TR_NOOP("Gradient Style"),
+        QT_TR_NOOP("Gradient Start Color"), QT_TR_NOOP("Gradient End Color"), QT_TR_NOOP("Change"),
+        QT_TR_NOOP("Settings"), QT_TR_NOOP("Font"), QT_TR_NOOP("Alignment"), QT_TR_NOOP("Angle"),
+        QT_TR_NOOP("Blur"), QT_TR_NOOP("Horz Mirror"), QT_TR_NOOP("Noise"), QT_TR_NOOP("Outline"),
+        QT_TR_NOOP("Shadow Alpha"), QT_TR_NOOP("Shadow Blur"), QT_TR_NOOP("Shadow Color"), QT_TR_NOOP("Shadow"),
+        QT_TR_NOOP("Shadow Offset X"), QT_TR_NOOP("Shadow Offset Y"), QT_TR_NOOP("Spray"), QT_TR_NOOP("Texture"),
+        QT_TR_NOOP("Texture Mode"), QT_TR_NOOP("Vert Mirror"), QT_TR_NOOP("Layout"), QT_TR_NOOP("Quality"),
+        QT_TR_NOOP("Transparent")};
+    return tr(StepName(Paths).toUtf8().constData());
 }
 
 QString TDesignHistory::StepName(const std::vector<std::string>& Paths) {

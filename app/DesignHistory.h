@@ -63,6 +63,8 @@ public:
     std::function<void(const QString&)> OnError;
 
     // The step's name for a change of these paths ("Caption" for the text).
+    // StepName in the user's language.
+    static QString ShownStepName(const std::vector<std::string>& Paths);
     static QString StepName(const std::vector<std::string>& Paths);
 
 signals:

@@ -10,6 +10,8 @@
 #include "app/Icons.h"
 #include "app/ExportCommands.h"
 #include "app/HiddenForms.h"
+#include "app/Translations.h"
+#include "app/UserSettings.h"
 #include "browse/DictTree.h"
 #include "render/AACtrls/AALabel.h"
 
@@ -41,7 +43,7 @@ public:
         } catch (const std::exception& E) {
             Report(QString::fromStdString(PlainMessage(E)));
         } catch (...) {
-            Report("Unknown error");
+            Report(QCoreApplication::translate("TfrmGlyphora", "Unknown error"));
         }
         return false;
     }
@@ -49,7 +51,7 @@ public:
 private:
     void Report(const QString& Message) {
         std::fprintf(stderr, "glyphora: %s\n", Message.toLocal8Bit().constData());
-        if (Dialogs) QMessageBox::critical(activeWindow(), "Error", Message);
+        if (Dialogs) QMessageBox::critical(activeWindow(), QCoreApplication::translate("TfrmGlyphora", "Error"), Message);
     }
 };
 
@@ -61,7 +63,7 @@ bool DialogsWanted() {
 
 void Fail(const QString& Message, bool Dialogs) {
     std::fprintf(stderr, "glyphora: %s\n", Message.toLocal8Bit().constData());
-    if (Dialogs) QMessageBox::critical(nullptr, "Error", Message);
+    if (Dialogs) QMessageBox::critical(nullptr, QCoreApplication::translate("TfrmGlyphora", "Error"), Message);
 }
 
 QJsonObject RectOf(const TfrmGlyphora& Window, const QWidget* Part) {
@@ -99,6 +101,7 @@ int RunDesigner(int argc, char** argv) {
     QApplication::setApplicationName("Glyphora");
     // The desktop entry that launched us: taskbars and Wayland compositors find the icon and name there.
     QGuiApplication::setDesktopFileName(DesktopFileName);
+    InstallTranslations(App);
     const bool Dialogs = DialogsWanted();
     App.Dialogs = Dialogs;
 
@@ -130,6 +133,8 @@ int RunDesigner(int argc, char** argv) {
         Fail(QString::fromStdString(PlainMessage(E)), Dialogs);
         return 1;
     }
+    // The user's look, layout, folders and recent documents (a damaged file is ignored with a note).
+    frmGlyphora->UseSettings(std::make_unique<TUserSettings>());
     QObject::connect(&DataModule1, &TDataModule1::InstanceActivated, frmGlyphora.get(),
                      [&frmGlyphora](const QStringList& Handed) {
                          // The window comes to the front, with the documents the other start named.

@@ -29,11 +29,15 @@ QString PlainCaption(QString Caption) {
     return Caption;
 }
 
-QIcon PinIcon(bool Pinned) {
-    QPixmap Pixmap(12, 12);
+QIcon PinIcon(bool Pinned, const QPalette& Palette) {
+    // Drawn at the screen's pixel density, so that the pin stays crisp at 2x.
+    const qreal Ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap Pixmap(QSize(12, 12) * Ratio);
+    Pixmap.setDevicePixelRatio(Ratio);
     Pixmap.fill(Qt::transparent);
     QPainter P(&Pixmap);
-    P.setPen(QColor(0x30, 0x30, 0x30));
+    const bool Dark = Palette.color(QPalette::Window).lightness() < 128;
+    P.setPen(Dark ? QColor(0xD0, 0xD0, 0xD0) : QColor(0x30, 0x30, 0x30));
     if (Pinned) { // upright pin: the panel stays docked
         P.drawRect(3, 1, 5, 6);
         P.drawLine(1, 7, 10, 7);
@@ -54,9 +58,6 @@ TPanelTitle::TPanelTitle(const QString& Caption, QWidget* Parent) : QFrame(Paren
     Layout->setContentsMargins(4, 1, 1, 1);
     Layout->setSpacing(1);
     FCaption = new QLabel(PlainCaption(Caption), this);
-    QFont Font("DejaVu Sans");
-    Font.setPixelSize(11);
-    FCaption->setFont(Font);
     Layout->addWidget(FCaption, 1);
     FPin = new QToolButton(this);
     FPin->setObjectName("PinButton");
@@ -77,8 +78,14 @@ TPanelTitle::TPanelTitle(const QString& Caption, QWidget* Parent) : QFrame(Paren
     connect(FClose, &QToolButton::clicked, this, &TPanelTitle::CloseClicked);
 }
 
+void TPanelTitle::changeEvent(QEvent* Event) {
+    QFrame::changeEvent(Event);
+    if (Event->type() == QEvent::PaletteChange) FPin->setIcon(PinIcon(FPinned, palette()));
+}
+
 void TPanelTitle::SetPinned(bool Pinned) {
-    FPin->setIcon(PinIcon(Pinned));
+    FPinned = Pinned;
+    FPin->setIcon(PinIcon(Pinned, palette()));
     FPin->setToolTip(Pinned ? tr("Auto Hide") : tr("Dock"));
 }
 
@@ -154,13 +161,20 @@ void TDockPanel::SetPanelVisible(bool Value) {
     emit PanelVisibleChanged(Value);
 }
 
+int TDockPanel::CurrentSize() const {
+    if (FAutoHide || !isVisible() || isFloating()) return FSize;
+    return FSide == Qt::BottomDockWidgetArea ? height() : width();
+}
+
 bool TDockPanel::IsSlidIn() const {
     return FAutoHide && FOverlay->isVisible();
 }
 
 QRect TDockPanel::OverlayRect(bool Collapsed) const {
     const QRect Site = FHost.DockSiteRect();
-    const int Extent = Collapsed ? 0 : FSize;
+    // Wide enough for its title in the desktop's font and language (a caption is never cut).
+    const int Across = FSide == Qt::BottomDockWidgetArea ? FSize : std::max(FSize, FOverlayTitle->sizeHint().width() + 6);
+    const int Extent = Collapsed ? 0 : Across;
     switch (FSide) {
     case Qt::RightDockWidgetArea: {
         const int W = std::min(Extent, Site.width());
@@ -210,9 +224,6 @@ TSideTab::TSideTab(const QString& Text, Qt::DockWidgetArea Side, QWidget* Parent
     setToolTip(Text);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    QFont Font("DejaVu Sans");
-    Font.setPixelSize(11);
-    setFont(Font);
 }
 
 QSize TSideTab::sizeHint() const {

@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QPointer>
+#include <algorithm>
 #include <vector>
 
 class QLabel;
@@ -34,8 +35,10 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
+    bool FPinned = true;
     QLabel* FCaption;
     QToolButton* FPin;
     QToolButton* FClose;
@@ -51,6 +54,10 @@ public:
 
     Qt::DockWidgetArea Side() const { return FSide; }
     int PanelSize() const { return FSize; }
+    // The extent it docks and slides in with (a remembered layout's).
+    void SetPanelSize(int Size) { FSize = std::max(Size, 40); }
+    // Its extent now: the docked panel's width or height, else PanelSize.
+    int CurrentSize() const;
     QWidget* Content() const { return FContent; }
     // A tab container shows one auto-hide tab per page.
     QTabWidget* Tabs() const { return FTabContainer; }

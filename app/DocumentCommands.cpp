@@ -35,12 +35,12 @@ namespace {
 // The file dialogs list documents under this one filter entry.
 const char* const AppName = "Glyphora";
 
-const char* const SymFilter = "Symbol Files (*.sym)";
+const char* const SymFilter = QT_TRANSLATE_NOOP("TDocumentCommands", "Symbol Files (*.sym)");
 
-QString RunFileDialog(QWidget* Parent, bool Save) {
+QString RunFileDialog(QWidget* Parent, bool Save, QString& Folder) {
     QFileDialog Dialog(Parent);
     Dialog.setObjectName(Save ? "dlgSave1" : "dlgOpen1");
-    Dialog.setNameFilter(SymFilter);
+    Dialog.setNameFilter(TDocumentCommands::tr(SymFilter));
     Dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (Save) {
@@ -48,7 +48,9 @@ QString RunFileDialog(QWidget* Parent, bool Save) {
         // Saving replaces the file whole (a new file renamed over it), so there is nothing to lose.
         Dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
+    if (!Folder.isEmpty()) Dialog.setDirectory(Folder);
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return {};
+    Folder = Dialog.directory().absolutePath();
     return Dialog.selectedFiles().first();
 }
 } // namespace
@@ -56,8 +58,8 @@ QString RunFileDialog(QWidget* Parent, bool Save) {
 TDocumentCommands::TDocumentCommands(TfrmGlyphora& Window, TDataModule1& DataModule)
     : QObject(&Window), FWindow(Window), FDataModule(DataModule) {
     setObjectName("DocumentCommands");
-    ChooseOpenFile = [this] { return RunFileDialog(&FWindow, false); };
-    ChooseSaveFile = [this] { return RunFileDialog(&FWindow, true); };
+    ChooseOpenFile = [this] { return RunFileDialog(&FWindow, false, LastFolder); };
+    ChooseSaveFile = [this] { return RunFileDialog(&FWindow, true, LastFolder); };
     const std::pair<const char*, void (TDocumentCommands::*)()> Items[] = {
         {"dxBarNew", &TDocumentCommands::dxBarNewClick},
         {"dxBarOpenSymFile", &TDocumentCommands::dxBarOpenSymFileClick},
@@ -76,17 +78,17 @@ TDocumentCommands::TDocumentCommands(TfrmGlyphora& Window, TDataModule1& DataMod
         QMessageBox Box(QMessageBox::Warning, AppName, Question,
                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &FWindow);
         Box.setObjectName("dlgSaveChanges");
-        Box.setInformativeText("Your changes will be lost if you don't save them.");
+        Box.setInformativeText(tr("Your changes will be lost if you don't save them."));
         Box.setDefaultButton(QMessageBox::Save);
-        Box.button(QMessageBox::Discard)->setText("Do&n't Save");
+        Box.button(QMessageBox::Discard)->setText(tr("Do&n't Save"));
         return Box.exec();
     };
     AskRestore = [this](const QString& Question) {
         if (!FWindow.DialogsEnabled()) return -1;
         QMessageBox Box(QMessageBox::Question, AppName, Question, QMessageBox::NoButton, &FWindow);
         Box.setObjectName("dlgRestore");
-        QPushButton* Restore = Box.addButton("&Restore", QMessageBox::AcceptRole);
-        Box.addButton("&Discard", QMessageBox::DestructiveRole);
+        QPushButton* Restore = Box.addButton(tr("&Restore"), QMessageBox::AcceptRole);
+        Box.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
         Box.setDefaultButton(Restore);
         Box.exec();
         return Box.clickedButton() == Restore ? 1 : 0;
@@ -108,7 +110,7 @@ TDocumentCommands::TDocumentCommands(TfrmGlyphora& Window, TDataModule1& DataMod
 TDocumentCommands::~TDocumentCommands() = default;
 
 QString TDocumentCommands::DocumentName() const {
-    return FDocumentPath.isEmpty() ? QString("Untitled") : QFileInfo(FDocumentPath).fileName();
+    return FDocumentPath.isEmpty() ? tr("Untitled") : QFileInfo(FDocumentPath).fileName();
 }
 
 void TDocumentCommands::UpdateTitle() {
@@ -120,7 +122,7 @@ void TDocumentCommands::UpdateTitle() {
 bool TDocumentCommands::MaybeSaveChanges() {
     TDesignHistory* History = FWindow.History();
     if (!History || !History->Started() || !History->IsModified()) return true;
-    const int Answer = AskSaveChanges ? AskSaveChanges(QString("Save changes to %1?").arg(DocumentName()))
+    const int Answer = AskSaveChanges ? AskSaveChanges(tr("Save changes to %1?").arg(DocumentName()))
                                       : int(QMessageBox::Discard);
     if (Answer == QMessageBox::Discard) return true;
     if (Answer != QMessageBox::Save) return false;
@@ -144,7 +146,7 @@ void TDocumentCommands::dxBarNewClick() {
     if (!MaybeSaveChanges()) return;
     try {
         {
-            TDesignHistory::TStep Step(FWindow.History(), "New");
+            TDesignHistory::TStep Step(FWindow.History(), tr("New"));
             FWindow.ChangeMainText(u"");
             FWindow.ApplyDefaultEffect();
             FWindow.ShowDesignChoices();
@@ -156,6 +158,16 @@ void TDocumentCommands::dxBarNewClick() {
         UpdateTitle();
     } catch (const std::exception& E) {
         FWindow.ReportError(QString::fromUtf8(E.what()));
+    }
+}
+
+bool TDocumentCommands::OpenWithPrompt(const QString& Path) {
+    if (!MaybeSaveChanges()) return false;
+    try {
+        return OpenSymFile(Path);
+    } catch (const std::exception& E) {
+        FWindow.ReportError(QString::fromUtf8(E.what()));
+        return false;
     }
 }
 
@@ -174,7 +186,7 @@ bool TDocumentCommands::OpenSymFile(const QString& Path) {
     TScriptHost& Host = *FWindow.Host();
     bool Loaded = false;
     {
-        TDesignHistory::TStep Step(FWindow.History(), "Open " + QFileInfo(Path).fileName());
+        TDesignHistory::TStep Step(FWindow.History(), tr("Open %1").arg(QFileInfo(Path).fileName()));
         Loaded = Host.Call(sfLoadSymFile, {Path.toStdString()}).ToBool();
         FWindow.update();
         FWindow.ShowDesignChoices();
@@ -184,6 +196,7 @@ bool TDocumentCommands::OpenSymFile(const QString& Path) {
         FDocumentPath = QFileInfo(Path).absoluteFilePath();
         if (TDesignHistory* History = FWindow.History()) History->SetClean();
         UpdateTitle();
+        emit FileUsed(FDocumentPath);
     }
     FWindow.LabelReposition();
     FWindow.Label()->update();
@@ -194,8 +207,8 @@ bool TDocumentCommands::OpenSymFile(const QString& Path) {
             Reason = QString::fromStdString(Host.EvalText("LastDocumentError()"));
         } catch (const std::exception&) {
         }
-        if (Reason.isEmpty()) Reason = "it is not a symbol document this program can read";
-        FWindow.ReportError(QString("Cannot open \"%1\": %2. The design was left as it was.")
+        if (Reason.isEmpty()) Reason = tr("it is not a symbol document this program can read");
+        FWindow.ReportError(tr("Cannot open \"%1\": %2. The design was left as it was.")
                                 .arg(QFileInfo(Path).fileName(), Reason));
     }
     return Loaded;
@@ -243,6 +256,7 @@ void TDocumentCommands::SaveSymFile(const QString& Path) {
     FDocumentPath = QFileInfo(Path).absoluteFilePath();
     if (TDesignHistory* History = FWindow.History()) History->SetClean();
     UpdateTitle();
+    emit FileUsed(FDocumentPath);
 }
 
 void TDocumentCommands::SetTitleFrom(const QString& Path) {
@@ -279,7 +293,7 @@ void TDocumentCommands::WriteRecovery() {
     } catch (const std::exception& E) {
         // A full disk must not interrupt the user's work every 30 seconds with a dialog.
         qCWarning(lcApp) << "recovery copy not written:" << E.what();
-        FWindow.statusBar()->showMessage(QString("The recovery copy could not be written: %1")
+        FWindow.statusBar()->showMessage(tr("The recovery copy could not be written: %1")
                                              .arg(QString::fromUtf8(E.what()).section('\n', 0, 0)),
                                          10000);
     }
@@ -301,9 +315,9 @@ bool TDocumentCommands::OfferRecovery() {
     QFile InfoFile(RecoveryFolder() + "/recovery.json");
     if (InfoFile.open(QIODevice::ReadOnly) && InfoFile.size() < 65536)
         Document = QJsonDocument::fromJson(InfoFile.readAll()).object().value("document").toString();
-    const QString Name = Document.isEmpty() ? QString("Untitled") : QFileInfo(Document).fileName();
+    const QString Name = Document.isEmpty() ? tr("Untitled") : QFileInfo(Document).fileName();
     const QString Question =
-        QString("Glyphora did not close properly last time. Restore the unsaved changes to %1 from %2?")
+        tr("Glyphora did not close properly last time. Restore the unsaved changes to %1 from %2?")
             .arg(Name, File.lastModified().toString("yyyy-MM-dd hh:mm"));
     const int Answer = AskRestore ? AskRestore(Question) : -1;
     if (Answer < 0) return false;
@@ -315,7 +329,7 @@ bool TDocumentCommands::OfferRecovery() {
     bool Loaded = false;
     QString Reason;
     try {
-        TDesignHistory::TStep Step(FWindow.History(), "Restore Unsaved Design");
+        TDesignHistory::TStep Step(FWindow.History(), tr("Restore Unsaved Design"));
         Loaded = FWindow.Host()->Call(sfLoadSymFile, {RecoveryFile().toStdString()}).ToBool();
         if (!Loaded) Reason = QString::fromStdString(FWindow.Host()->EvalText("LastDocumentError()"));
         FWindow.ShowDesignChoices();
@@ -328,8 +342,8 @@ bool TDocumentCommands::OfferRecovery() {
                               QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss") + ".sym";
         QFile::rename(RecoveryFile(), Aside);
         QFile::remove(RecoveryFolder() + "/recovery.json");
-        FRecoveryNote = QString("The recovery file was damaged (%1) and has been set aside as %2.")
-                            .arg(Reason.isEmpty() ? QString("unreadable") : Reason, Aside);
+        FRecoveryNote = tr("The recovery file was damaged (%1) and has been set aside as %2.")
+                            .arg(Reason.isEmpty() ? tr("unreadable") : Reason, Aside);
         FWindow.ConsoleLine(FRecoveryNote.toStdString());
         FWindow.statusBar()->showMessage(FRecoveryNote, 15000);
         std::fprintf(stderr, "glyphora: %s\n", FRecoveryNote.toLocal8Bit().constData());
@@ -355,7 +369,7 @@ void TDocumentCommands::dxBarLargeButton2Click() {
     TfrmTextInsert& Form = TextInsertForm();
     if (Form.exec() != QDialog::Accepted) return;
     try {
-        TDesignHistory::TStep Step(FWindow.History(), "Insert Text");
+        TDesignHistory::TStep Step(FWindow.History(), tr("Insert Text"));
         FWindow.ChangeMainText(ToU16(Form.TntEdit1->text()));
         FWindow.set_pinyin();
     } catch (const std::exception& E) {

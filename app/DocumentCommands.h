@@ -80,7 +80,18 @@ public:
     // The file dialogs; an empty text is a cancel. Tests and scripted runs replace them.
     std::function<QString()> ChooseOpenFile;
     std::function<QString()> ChooseSaveFile;
+    // Where the document dialogs open ("" the current folder); it follows the user's last choice.
+    QString LastFolder;
 
+    // Opens Path as File > Open does once the file is chosen: asks first when the design has
+    // changes; a failure is reported, never thrown. True when the document was opened.
+    bool OpenWithPrompt(const QString& Path);
+
+signals:
+    // A document was opened from or saved to Path (absolute).
+    void FileUsed(const QString& Path);
+
+public:
     TfrmTextInsert& TextInsertForm();
     THelpWindow* HelpWindow() const { return FHelp; }
 

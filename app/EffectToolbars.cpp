@@ -4,6 +4,7 @@
 #include "app/Icons.h"
 #include "app/StyleGallery.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QColorDialog>
 #include <QGridLayout>
@@ -50,12 +51,12 @@ QLabel* ItemCaption(const QString& Caption, QWidget* Control, QWidget* Parent) {
 
 const std::vector<std::pair<const char*, QColor>>& TColorCombo::StandardColors() {
     static const std::vector<std::pair<const char*, QColor>> Colors = {
-        {"Black", QColor(0, 0, 0)},         {"Maroon", QColor(0x80, 0, 0)},      {"Green", QColor(0, 0x80, 0)},
-        {"Olive", QColor(0x80, 0x80, 0)},   {"Navy", QColor(0, 0, 0x80)},        {"Purple", QColor(0x80, 0, 0x80)},
-        {"Teal", QColor(0, 0x80, 0x80)},    {"Gray", QColor(0x80, 0x80, 0x80)},  {"Silver", QColor(0xC0, 0xC0, 0xC0)},
-        {"Red", QColor(0xFF, 0, 0)},        {"Lime", QColor(0, 0xFF, 0)},        {"Yellow", QColor(0xFF, 0xFF, 0)},
-        {"Blue", QColor(0, 0, 0xFF)},       {"Fuchsia", QColor(0xFF, 0, 0xFF)}, {"Aqua", QColor(0, 0xFF, 0xFF)},
-        {"White", QColor(0xFF, 0xFF, 0xFF)}};
+        {QT_TRANSLATE_NOOP("TColorCombo", "Black"), QColor(0, 0, 0)},         {QT_TRANSLATE_NOOP("TColorCombo", "Maroon"), QColor(0x80, 0, 0)},      {QT_TRANSLATE_NOOP("TColorCombo", "Green"), QColor(0, 0x80, 0)},
+        {QT_TRANSLATE_NOOP("TColorCombo", "Olive"), QColor(0x80, 0x80, 0)},   {QT_TRANSLATE_NOOP("TColorCombo", "Navy"), QColor(0, 0, 0x80)},        {QT_TRANSLATE_NOOP("TColorCombo", "Purple"), QColor(0x80, 0, 0x80)},
+        {QT_TRANSLATE_NOOP("TColorCombo", "Teal"), QColor(0, 0x80, 0x80)},    {QT_TRANSLATE_NOOP("TColorCombo", "Gray"), QColor(0x80, 0x80, 0x80)},  {QT_TRANSLATE_NOOP("TColorCombo", "Silver"), QColor(0xC0, 0xC0, 0xC0)},
+        {QT_TRANSLATE_NOOP("TColorCombo", "Red"), QColor(0xFF, 0, 0)},        {QT_TRANSLATE_NOOP("TColorCombo", "Lime"), QColor(0, 0xFF, 0)},        {QT_TRANSLATE_NOOP("TColorCombo", "Yellow"), QColor(0xFF, 0xFF, 0)},
+        {QT_TRANSLATE_NOOP("TColorCombo", "Blue"), QColor(0, 0, 0xFF)},       {QT_TRANSLATE_NOOP("TColorCombo", "Fuchsia"), QColor(0xFF, 0, 0xFF)}, {QT_TRANSLATE_NOOP("TColorCombo", "Aqua"), QColor(0, 0xFF, 0xFF)},
+        {QT_TRANSLATE_NOOP("TColorCombo", "White"), QColor(0xFF, 0xFF, 0xFF)}};
     return Colors;
 }
 
@@ -81,7 +82,7 @@ TColorCombo::TColorCombo(const QString& Name, const QString& Caption, bool Custo
         Cell->setObjectName(Name + "_" + Text);
         Cell->setAutoRaise(true);
         Cell->setIcon(Swatch(Color, QSize(16, 16)));
-        Cell->setToolTip(Text);
+        Cell->setToolTip(tr(Text));
         const QColor Chosen = Color;
         connect(Cell, &QToolButton::clicked, this, [this, Menu, Chosen] {
             Menu->close();
@@ -95,7 +96,7 @@ TColorCombo::TColorCombo(const QString& Name, const QString& Caption, bool Custo
     Menu->addAction(GridAction);
     if (CustomButton) {
         Menu->addSeparator();
-        QAction* More = Menu->addAction("More Colors...");
+        QAction* More = Menu->addAction(tr("More Colors..."));
         More->setObjectName(Name + "Custom");
         connect(More, &QAction::triggered, this, &TColorCombo::ChooseCustomColor);
     }
@@ -126,7 +127,7 @@ void TColorCombo::Repaint() {
     setText(FCaption.trimmed());
     QString Name = FColor.name(QColor::HexRgb).toUpper();
     for (const auto& [Text, Standard] : StandardColors())
-        if (Standard == FColor) Name = Text;
+        if (Standard == FColor) Name = tr(Text);
     setToolTip(HintOf(FCaption) + ": " + Name);
 }
 
@@ -134,34 +135,35 @@ void TColorCombo::Repaint() {
 
 TEffectToolbars::TEffectToolbars(QMainWindow& Window, const TStyleGallery& Gallery) : QObject(&Window) {
     setObjectName("EffectToolbars");
-    dxbOuline = CheckButton(Window, "dxbOuline", "Outline", "format-text-outline");
-    dxbVertMirror = CheckButton(Window, "dxbVertMirror", "VertMirror", "object-flip-vertical");
-    dxbHorzMirror = CheckButton(Window, "dxbHorzMirror", "HorzMirror", "object-flip-horizontal");
-    dxbShadowEnabled = CheckButton(Window, "dxbShadowEnabled", "Shadow", "weather-overcast");
+    dxbOuline = CheckButton(Window, "dxbOuline", tr("Outline"), "format-text-outline");
+    dxbVertMirror = CheckButton(Window, "dxbVertMirror", tr("VertMirror"), "object-flip-vertical");
+    dxbHorzMirror = CheckButton(Window, "dxbHorzMirror", tr("HorzMirror"), "object-flip-horizontal");
+    dxbShadowEnabled = CheckButton(Window, "dxbShadowEnabled", tr("Shadow"), "weather-overcast");
 
     dxbStyle = new TStyleCombo(Gallery);
-    dxbStyle->setToolTip("Style");
-    dxbForegroundColor = new TColorCombo("dxbForegroundColor", "Foreground", true);
-    dxbBackgroundColor = new TColorCombo("dxbBackgroundColor", "Background", false);
-    dxbShadowColor = new TColorCombo("dxbShadowColor", "Shadow Color", false);
+    dxbStyle->setToolTip(tr("Style"));
+    dxbForegroundColor = new TColorCombo("dxbForegroundColor", tr("Foreground"), true);
+    dxbBackgroundColor = new TColorCombo("dxbBackgroundColor", tr("Background"), false);
+    dxbShadowColor = new TColorCombo("dxbShadowColor", tr("Shadow Color"), false);
     for (TColorCombo* Combo : {dxbForegroundColor, dxbBackgroundColor, dxbShadowColor})
         connect(Combo, &TColorCombo::ColorChanged, this, [this, Combo] { emit SettingsChanged(Combo); });
-    dxbForegroundColor->setFixedWidth(99);
-    dxbBackgroundColor->setFixedWidth(99);
+    // The designed 99 pixels, or what the caption needs in the desktop's font and language.
+    for (TColorCombo* Combo : {dxbForegroundColor, dxbBackgroundColor})
+        Combo->setFixedWidth(std::max(99, Combo->sizeHint().width()));
     // The shadow colour sits at the end of a full row: its swatch alone, the caption as its hint.
     dxbShadowColor->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-    dxbSize = SpinEdit("dxbSize", "Size", 0, 1200, 4);
-    dxbSize->setFixedWidth(58);
-    dxbBlur = SpinEdit("dxbBlur", "Blur", 0, 255, 3);
-    dxbAlpha = SpinEdit("dxbAlpha", "Alpha", 0, 100, 3);
-    dxbXOffset = SpinEdit("dxbXOffset", "X ", -20, 20, 2);
-    dxbYOffset = SpinEdit("dxbYOffset", "Y", -20, 20, 2);
-    dxbOtherBlur = SpinEdit("dxbOtherBlur", "Blur", 0, 100, 3);
-    dxbOtherAlpha = SpinEdit("dxbOtherAlpha", "Alpha", 0, 100, 3);
-    dxbOtherAngle = SpinEdit("dxbOtherAngle", "Angle", -360, 360, 3);
-    dxbNoise = SpinEdit("dxbNoise", "Noise", 0, 255, 3);
-    dxbSpray = SpinEdit("dxbSpray", "Spray", 0, 255, 3);
+    dxbSize = SpinEdit("dxbSize", tr("Size"), 0, 1200, 4);
+    dxbSize->setFixedWidth(std::max(58, dxbSize->width()));
+    dxbBlur = SpinEdit("dxbBlur", tr("Blur"), 0, 255, 3);
+    dxbAlpha = SpinEdit("dxbAlpha", tr("Alpha"), 0, 100, 3);
+    dxbXOffset = SpinEdit("dxbXOffset", tr("X "), -20, 20, 2);
+    dxbYOffset = SpinEdit("dxbYOffset", tr("Y"), -20, 20, 2);
+    dxbOtherBlur = SpinEdit("dxbOtherBlur", tr("Blur"), 0, 100, 3);
+    dxbOtherAlpha = SpinEdit("dxbOtherAlpha", tr("Alpha"), 0, 100, 3);
+    dxbOtherAngle = SpinEdit("dxbOtherAngle", tr("Angle"), -360, 360, 3);
+    dxbNoise = SpinEdit("dxbNoise", tr("Noise"), 0, 255, 3);
+    dxbSpray = SpinEdit("dxbSpray", tr("Spray"), 0, 255, 3);
 }
 
 QAction* TEffectToolbars::CheckButton(QMainWindow& Window, const QString& Name, const QString& Caption,
@@ -231,8 +233,8 @@ bool TEffectToolbars::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TEffectToolbars::AddToolbars(QMainWindow& Window) {
-    auto MakeBar = [&Window](const char* Name) {
-        auto* Bar = new QToolBar(Name, &Window);
+    auto MakeBar = [&Window](const char* Name, const QString& Title) {
+        auto* Bar = new QToolBar(Title, &Window);
         Bar->setObjectName(Name);
         Bar->setIconSize(QSize(16, 16));
         Bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -247,10 +249,10 @@ void TEffectToolbars::AddToolbars(QMainWindow& Window) {
         Bar->addWidget(Control);
     };
 
-    Other = MakeBar("Other");
+    Other = MakeBar("Other", tr("Other"));
     Other->addAction(dxbOuline);
     dxbStyle->setParent(Other);
-    Other->addWidget(ItemCaption("Style", dxbStyle, Other));
+    Other->addWidget(ItemCaption(tr("Style"), dxbStyle, Other));
     Other->addWidget(dxbStyle);
     Other->addSeparator();
     Other->addWidget(dxbForegroundColor);
@@ -262,7 +264,7 @@ void TEffectToolbars::AddToolbars(QMainWindow& Window) {
 
     // The shadow and the other effects share the second row, so that every item stays in view.
     Window.addToolBarBreak(Qt::TopToolBarArea);
-    Shadow = MakeBar("Shadow");
+    Shadow = MakeBar("Shadow", tr("Shadow"));
     Shadow->addAction(dxbShadowEnabled);
     Captioned(Shadow, dxbYOffset);
     Captioned(Shadow, dxbXOffset);
@@ -270,7 +272,7 @@ void TEffectToolbars::AddToolbars(QMainWindow& Window) {
     Captioned(Shadow, dxbAlpha);
     Shadow->addWidget(dxbShadowColor);
 
-    Effect = MakeBar("Effect");
+    Effect = MakeBar("Effect", tr("Effect"));
     for (QSpinBox* Edit : {dxbOtherAngle, dxbOtherAlpha, dxbOtherBlur, dxbNoise, dxbSpray})
         Captioned(Effect, Edit);
     // "Shadow" starts up, so its items start disabled; the first copy from the panel sets both.

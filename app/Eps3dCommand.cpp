@@ -8,6 +8,7 @@
 #include "render/AACtrls/AALabel.h"
 #include "scene3d/EpsPrint.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <exception>
 
@@ -15,7 +16,7 @@ namespace {
 
 QFileDialog* SaveDialog(TfrmGlyphora& Form) {
     if (auto* Shared = Form.findChild<QFileDialog*>("dlgSavePicture")) return Shared;
-    auto* Dialog = new QFileDialog(&Form, "Save As");
+    auto* Dialog = new QFileDialog(&Form, QCoreApplication::translate("TfrmEpsPrint", "Save As"));
     Dialog->setObjectName("dlgSavePicture");
     Dialog->setAcceptMode(QFileDialog::AcceptSave);
     Dialog->setFileMode(QFileDialog::AnyFile);

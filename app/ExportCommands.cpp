@@ -45,7 +45,7 @@ std::atomic<int> HotKeyCounter{0};
 
 TSavePictureDialog::TSavePictureDialog(QWidget* Parent) : QFileDialog(Parent) {
     setObjectName("dlgSavePicture");
-    setWindowTitle("Save");
+    setWindowTitle(tr("Save"));
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     // The picture preview pane needs the toolkit's own dialog; the dialog never asks before overwriting.
@@ -214,7 +214,7 @@ void TExportCommands::dxBarPrintClick() {
     FForm.AALabel1->SaveToFile(QFile::encodeName(TempFile).toStdString());
     if (!FReport->LoadPicture(TempFile)) {
         QFile::remove(TempFile);
-        throw EFileError("The picture for printing cannot be read from \"" + TempFile.toStdString() + "\"");
+        throw EFileError(tr("The picture for printing cannot be read from \"%1\"").arg(TempFile).toStdString());
     }
     FReport->PlacePicture();
     if (FReport->PrepareReport()) FReport->ShowPreparedReport(&FForm);
@@ -224,7 +224,7 @@ void TExportCommands::dxBarPrintClick() {
 
 void TExportCommands::CopyToClipboard() {
     const TBitmap24& Picture = FForm.AALabel1->GetBitmap();
-    if (Picture.Empty()) throw EGlyphora("The preview has no picture to copy.");
+    if (Picture.Empty()) throw EGlyphora(tr("The preview has no picture to copy.").toStdString());
     const QImage Image = ImageOf(Picture);
     auto Data = std::make_unique<QMimeData>();
     Data->setImageData(Image);

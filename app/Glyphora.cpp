@@ -12,6 +12,8 @@
 #include "app/StartupProgress.h"
 #include "app/DocumentCommands.h"
 #include "app/DesignHistory.h"
+#include "app/RecentFiles.h"
+#include "app/UserSettings.h"
 #include "browse/DictTree.h"
 #include "browse/VendorTree.h"
 #include "browse/TranslatePanel.h"
@@ -21,6 +23,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,14 +40,15 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <malloc.h>
 
 Q_LOGGING_CATEGORY(lcApp, "glyphora.app")
 
 namespace {
-const char* const StatusTip =
-    "tips: You can press \"Ctrl-C\" to copy the symbols and use \"Ctrl-V\" to paste the "
-    "symbols in image process sofwares like \"Photoshop\", \"MS Paint\"";
+const char* const StatusTip = QT_TRANSLATE_NOOP(
+    "TfrmGlyphora", "tips: You can press \"Ctrl-C\" to copy the symbols and use \"Ctrl-V\" to paste the "
+                    "symbols in image process sofwares like \"Photoshop\", \"MS Paint\"");
 
 QString HintOf(QString Caption) {
     return Caption.remove('&');
@@ -70,9 +75,12 @@ TfrmGlyphora::TfrmGlyphora(TDataModule1& DataModule, TDesignerOptions Options, Q
     setWindowTitle("Glyphora");
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     CreateComponents();
-    resize(791, 590);
+    setAcceptDrops(true);
+    // The designed size, unless the screen is smaller (a small display, or a large scale factor).
     if (QScreen* Screen = QGuiApplication::primaryScreen())
-        move(Screen->availableGeometry().center() - QPoint(791 / 2, 590 / 2));
+        setGeometry(FitToScreen(Screen->availableGeometry(), QSize(791, 590)));
+    else
+        resize(791, 590);
 }
 
 TfrmGlyphora::~TfrmGlyphora() {
@@ -115,17 +123,20 @@ void TfrmGlyphora::CreateComponents() {
     FExports = new TExportCommands(*this);
 
     FDocuments = new TDocumentCommands(*this, FDataModule);
+    connect(FDocuments, &TDocumentCommands::FileUsed, this, [this](const QString& Path) { FRecent->Add(Path); });
 
     auto* Status = new QStatusBar(this);
     Status->setObjectName("StatusBar1");
     Status->setSizeGripEnabled(true);
-    auto* Tip = new QLabel(StatusTip, Status);
+    auto* Tip = new QLabel(tr(StatusTip), Status);
     Tip->setObjectName("StatusBar1Panel0");
-    Tip->setMinimumWidth(1); // a long tip is cut at the window's edge rather than widening the window
+    // A long tip wraps onto a second line rather than widening the window or being cut.
+    Tip->setMinimumWidth(1);
     Tip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Tip->setWordWrap(true);
     Status->addWidget(Tip, 1);
-    Status->setFixedHeight(19);
     setStatusBar(Status);
+    FitStatusBar();
 }
 
 void TfrmGlyphora::CreatePreview() {
@@ -168,23 +179,23 @@ void TfrmGlyphora::CreateMenus() {
     QMenuBar* Bar = menuBar();
     Bar->setObjectName("MenuBar");
 
-    QMenu* File = Bar->addMenu("&File");
+    QMenu* File = Bar->addMenu(tr("&File"));
     File->setObjectName("dxBarFile");
     const struct {
         const char* Name;
         const char* Caption;
         const char* Shortcut;
-    } FileItems[] = {{"dxBarNew", "&New", "Ctrl+N"},
-                     {"dxBarOpenSymFile", "&Open", "Ctrl+O"},
-                     {"dxBarSaveSymFile", "&Save", "Ctrl+S"},
-                     {"dxBarSaveToBmp", "Save BMP", ""},
-                     {"dxExportPng", "Save As Png", ""},
-                     {"dxBarLargeButton1", "Save As EPS(outline)", ""},
-                     {"dxbrlrgbtnExportEPS", "Save &As EPS", ""},
-                     {"dxBarLargeButton2", "Insert Text", ""},
-                     {"dxBarPrint", "&Print", "Ctrl+P"}};
+    } FileItems[] = {{"dxBarNew", QT_TR_NOOP("&New"), "Ctrl+N"},
+                     {"dxBarOpenSymFile", QT_TR_NOOP("&Open"), "Ctrl+O"},
+                     {"dxBarSaveSymFile", QT_TR_NOOP("&Save"), "Ctrl+S"},
+                     {"dxBarSaveToBmp", QT_TR_NOOP("Save BMP"), ""},
+                     {"dxExportPng", QT_TR_NOOP("Save As Png"), ""},
+                     {"dxBarLargeButton1", QT_TR_NOOP("Save As EPS(outline)"), ""},
+                     {"dxbrlrgbtnExportEPS", QT_TR_NOOP("Save &As EPS"), ""},
+                     {"dxBarLargeButton2", QT_TR_NOOP("Insert Text"), ""},
+                     {"dxBarPrint", QT_TR_NOOP("&Print"), "Ctrl+P"}};
     for (const auto& Item : FileItems) {
-        QAction* A = Action(Item.Name, Item.Caption, Item.Shortcut);
+        QAction* A = Action(Item.Name, tr(Item.Caption), Item.Shortcut);
         A->setEnabled(false); // the document and export commands are not wired yet
         File->addAction(A);
     }
@@ -196,21 +207,21 @@ void TfrmGlyphora::CreateMenus() {
         File->insertAction(AfterPng, A);
     }
     QAction* ExportEps = findChild<QAction*>("dxbrlrgbtnExportEPS");
-    ExportEps->setToolTip("Save As EPS");
+    ExportEps->setToolTip(tr("Save As EPS"));
     ExportEps->setEnabled(true);
     connect(ExportEps, &QAction::triggered, this, [this] { dxbrlrgbtnExportEPSClick(*this); });
     File->addSeparator();
-    dxBarExit = Action("dxBarExit", "E&xit", "Ctrl+Q");
+    dxBarExit = Action("dxBarExit", tr("E&xit"), "Ctrl+Q");
     connect(dxBarExit, &QAction::triggered, this, &QWidget::close);
     File->addAction(dxBarExit);
-    addAction(Action("dxBCopyClipBoard", "Copy To ClipBoard"));
+    addAction(Action("dxBCopyClipBoard", tr("Copy To ClipBoard")));
     findChild<QAction*>("dxBCopyClipBoard")->setEnabled(false);
 
-    QMenu* View = Bar->addMenu("&View");
+    QMenu* View = Bar->addMenu(tr("&View"));
     View->setObjectName("dxBarView");
-    dxBarShowDictionary = Action("dxBarShowDictionary", "Translation Panel");
-    dxBarShowSymbolLibrary = Action("dxBarShowSymbolLibrary", "Symbol Library");
-    dxBarSettings = Action("dxBarSettings", "Settings Panel");
+    dxBarShowDictionary = Action("dxBarShowDictionary", tr("Translation Panel"));
+    dxBarShowSymbolLibrary = Action("dxBarShowSymbolLibrary", tr("Symbol Library"));
+    dxBarSettings = Action("dxBarSettings", tr("Settings Panel"));
     for (QAction* A : {dxBarShowDictionary, dxBarShowSymbolLibrary, dxBarSettings}) {
         A->setCheckable(true);
         A->setChecked(true);
@@ -220,18 +231,19 @@ void TfrmGlyphora::CreateMenus() {
     connect(dxBarShowSymbolLibrary, &QAction::triggered, this, &TfrmGlyphora::dxBarShowSymbolLibraryClick);
     connect(dxBarSettings, &QAction::triggered, this, &TfrmGlyphora::dxBarSettingsClick);
     View->addSeparator();
-    dxBarScriptConsole = Action("dxBarScriptConsole", "Script &Console", "Ctrl+`");
+    dxBarScriptConsole = Action("dxBarScriptConsole", tr("Script &Console"), "Ctrl+`");
     connect(dxBarScriptConsole, &QAction::triggered, this, &TfrmGlyphora::ShowScriptConsole);
     View->addAction(dxBarScriptConsole);
+    CreateDesktopItems(File, View);
 
-    QMenu* Edit = Bar->addMenu("&Edit");
+    QMenu* Edit = Bar->addMenu(tr("&Edit"));
     Edit->setObjectName("dxBarEdit");
     // The history names its next step in these items' text ("Undo Shadow Blur"). A text field keeps
     // Ctrl+Z for its own text: it takes the shortcut before the window does.
-    dxBarUndo = FHistory->Stack().createUndoAction(this, "&Undo");
+    dxBarUndo = FHistory->Stack().createUndoAction(this, tr("&Undo"));
     dxBarUndo->setObjectName("dxBarUndo");
     dxBarUndo->setShortcuts(QKeySequence::Undo);
-    dxBarRedo = FHistory->Stack().createRedoAction(this, "&Redo");
+    dxBarRedo = FHistory->Stack().createRedoAction(this, tr("&Redo"));
     dxBarRedo->setObjectName("dxBarRedo");
     dxBarRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     for (QAction* A : {dxBarUndo, dxBarRedo}) {
@@ -244,32 +256,32 @@ void TfrmGlyphora::CreateMenus() {
     }
     Edit->addSeparator();
     for (const auto& [Name, Caption] :
-         {std::pair{"dxBarEditForeground", "Foreground"}, std::pair{"dxBarEditBackground", "Background"},
-          std::pair{"dxBarEditSize", "Size"}})
-        Edit->addAction(Action(Name, Caption));
+         {std::pair{"dxBarEditForeground", QT_TR_NOOP("Foreground")},
+          std::pair{"dxBarEditBackground", QT_TR_NOOP("Background")}, std::pair{"dxBarEditSize", QT_TR_NOOP("Size")}})
+        Edit->addAction(Action(Name, tr(Caption)));
     Edit->addAction(findChild<QAction*>("dxbOuline"));
-    Edit->addAction(Action("dxBarEditStyle", "Style"));
+    Edit->addAction(Action("dxBarEditStyle", tr("Style")));
 
-    QMenu* EffectMenu = Bar->addMenu("&Effect");
+    QMenu* EffectMenu = Bar->addMenu(tr("&Effect"));
     EffectMenu->setObjectName("dxBarEffect");
     for (const auto& [Name, Caption] :
-         {std::pair{"dxBarEffectAngle", "Angle"}, std::pair{"dxBarEffectAlpha", "Alpha"},
-          std::pair{"dxBarEffectBlur", "Blur"}, std::pair{"dxBarEffectNoise", "Noise"},
-          std::pair{"dxBarEffectSpray", "Spray"}})
-        EffectMenu->addAction(Action(Name, Caption));
+         {std::pair{"dxBarEffectAngle", QT_TR_NOOP("Angle")}, std::pair{"dxBarEffectAlpha", QT_TR_NOOP("Alpha")},
+          std::pair{"dxBarEffectBlur", QT_TR_NOOP("Blur")}, std::pair{"dxBarEffectNoise", QT_TR_NOOP("Noise")},
+          std::pair{"dxBarEffectSpray", QT_TR_NOOP("Spray")}})
+        EffectMenu->addAction(Action(Name, tr(Caption)));
 
-    QMenu* Help = Bar->addMenu("&Help");
+    QMenu* Help = Bar->addMenu(tr("&Help"));
     Help->setObjectName("dxBarHelp");
-    QAction* HelpItem = Action("dxBarButton1", "&Help", "F1");
+    QAction* HelpItem = Action("dxBarButton1", tr("&Help"), "F1");
     HelpItem->setEnabled(false);
     Help->addAction(HelpItem);
-    QAction* About = Action("dxbAbout", "&About");
+    QAction* About = Action("dxbAbout", tr("&About"));
     About->setEnabled(false);
     Help->addAction(About);
 }
 
 void TfrmGlyphora::CreateToolbars() {
-    FastBar = new QToolBar("FastBar", this);
+    FastBar = new QToolBar(tr("FastBar"), this);
     FastBar->setObjectName("FastBar");
     FastBar->setIconSize(QSize(16, 16));
     FastBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -279,6 +291,36 @@ void TfrmGlyphora::CreateToolbars() {
     FastBar->addSeparator();
     FastBar->addAction(dxBarUndo);
     FastBar->addAction(dxBarRedo);
+    // The preview's text, where newcomers look for it: at the top, on the menu bar's free right end
+    // (both toolbar rows are full at the designed width). File > Insert Text stays.
+    auto* TextBox = new QWidget(menuBar());
+    TextBox->setObjectName("edCaptionBox");
+    auto* TextRow = new QHBoxLayout(TextBox);
+    TextRow->setContentsMargins(4, 0, 4, 0);
+    TextRow->setSpacing(4);
+    auto* TextCaption = new QLabel(tr("Text:"), TextBox);
+    TextCaption->setObjectName("edCaptionCaption");
+    edCaption = new QLineEdit(TextBox);
+    edCaption->setObjectName("edCaption");
+    edCaption->setPlaceholderText(tr("Type your text"));
+    edCaption->setToolTip(tr("The preview's text: type, then press Enter or pause"));
+    edCaption->setMinimumWidth(edCaption->fontMetrics().averageCharWidth() * 12);
+    edCaption->setMaximumWidth(edCaption->fontMetrics().averageCharWidth() * 28);
+    // As high as the menu row already is, so that nothing below moves.
+    edCaption->setFixedHeight(std::max(menuBar()->sizeHint().height() - 2, edCaption->fontMetrics().height() + 4));
+    TextCaption->setBuddy(edCaption);
+    TextRow->addWidget(TextCaption);
+    TextRow->addWidget(edCaption, 1);
+    menuBar()->setCornerWidget(TextBox, Qt::TopRightCorner);
+    FCaptionPause = new QTimer(this);
+    FCaptionPause->setObjectName("edCaptionTyping");
+    FCaptionPause->setSingleShot(true);
+    FCaptionPause->setInterval(700);
+    connect(edCaption, &QLineEdit::textEdited, FCaptionPause, qOverload<>(&QTimer::start));
+    connect(edCaption, &QLineEdit::returnPressed, this, &TfrmGlyphora::ApplyCaptionField);
+    connect(FCaptionPause, &QTimer::timeout, this, &TfrmGlyphora::ApplyCaptionField);
+    connect(AALabel1, &TAAGraphicControl::DesignChanged, this, &TfrmGlyphora::ShowCaptionInField);
+    ShowCaptionInField();
     EffectBars->AddToolbars(*this);
     Other = EffectBars->Other;
     Shadow = EffectBars->Shadow;
@@ -293,7 +335,7 @@ QWidget* TfrmGlyphora::CreateDictionaryPage() {
 }
 
 void TfrmGlyphora::CreateConsole(QTabWidget* Container) {
-    dxDockPanel4 = new QDockWidget("dxDockPanel4");
+    dxDockPanel4 = new QDockWidget(tr("Script Console"));
     dxDockPanel4->setObjectName("dxDockPanel4");
     dxDockPanel4->setTitleBarWidget(new QWidget(dxDockPanel4)); // the container's tab is its title
     dxDockPanel4->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -307,8 +349,7 @@ void TfrmGlyphora::CreateConsole(QTabWidget* Container) {
     Memo1->setReadOnly(true);
     Memo1->setMaximumBlockCount(1000);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont Mono("DejaVu Sans Mono");
-    Mono.setPixelSize(12);
+    const QFont Mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     Memo1->setFont(Mono);
     Edit1 = new QLineEdit(Client);
     Edit1->setObjectName("Edit1");
@@ -318,7 +359,7 @@ void TfrmGlyphora::CreateConsole(QTabWidget* Container) {
     Layout->addWidget(Memo1, 1);
     Layout->addWidget(Edit1);
     dxDockPanel4->setWidget(Client);
-    Container->addTab(dxDockPanel4, "dxDockPanel4");
+    Container->addTab(dxDockPanel4, dxDockPanel4->windowTitle());
 }
 
 void TfrmGlyphora::CreatePanels() {
@@ -332,23 +373,23 @@ void TfrmGlyphora::CreatePanels() {
         lvInfo->ChangeLvInfo(Data);
         // Emitted from inside the item view's own event handling, which an exception must not cross.
         try {
-            TDesignHistory::TStep Step(FHistory, "Symbol " + ToQString(Data.Symbol).left(8));
+            TDesignHistory::TStep Step(FHistory, tr("Symbol %1").arg(ToQString(Data.Symbol).left(8)));
             ChangeMainText(Data.Symbol);
         } catch (const std::exception& E) {
             ReportError(QString::fromUtf8(E.what()));
         }
     });
-    dpSymbolLibrary = new TDockPanel("dpSymbolLibrary", "Symbols Library", Qt::LeftDockWidgetArea, 195,
+    dpSymbolLibrary = new TDockPanel("dpSymbolLibrary", tr("Symbols Library"), Qt::LeftDockWidgetArea, 195,
                                      vtrDictTree, *FAutoHide);
 
-    dpDictionary = new TDockPanel("dpDictionary", "Translation", Qt::LeftDockWidgetArea, 184,
+    dpDictionary = new TDockPanel("dpDictionary", tr("Translation"), Qt::LeftDockWidgetArea, 184,
                                   CreateDictionaryPage(), *FAutoHide);
 
     vtSC = static_cast<QTreeView*>(CreateVendorTree());
-    dxDockPanel2 = new TDockPanel("dxDockPanel2", "Symbols From Our Website", Qt::LeftDockWidgetArea, 185,
+    dxDockPanel2 = new TDockPanel("dxDockPanel2", tr("Symbols From Our Website"), Qt::LeftDockWidgetArea, 185,
                                   vtSC, *FAutoHide);
 
-    dpSettings = new TDockPanel("dpSettings", "Settings", Qt::RightDockWidgetArea, 208, SettingsPanel,
+    dpSettings = new TDockPanel("dpSettings", tr("Settings"), Qt::RightDockWidgetArea, 208, SettingsPanel,
                                 *FAutoHide);
 
     dxCInfoTabs = new QTabWidget;
@@ -361,9 +402,9 @@ void TfrmGlyphora::CreatePanels() {
     InfoLayout->setContentsMargins(0, 0, 0, 0);
     lvInfo = new TInfoList(dxpInfo);
     InfoLayout->addWidget(lvInfo);
-    dxCInfoTabs->addTab(dxpInfo, "Pronunciation && Meaning ");
+    dxCInfoTabs->addTab(dxpInfo, tr("Pronunciation && Meaning "));
     dxCInfoTabs->setCurrentIndex(1);
-    dxCInfo = new TDockPanel("dxCInfo", "Pronunciation && Meaning ", Qt::BottomDockWidgetArea, 140,
+    dxCInfo = new TDockPanel("dxCInfo", tr("Pronunciation && Meaning "), Qt::BottomDockWidgetArea, 140,
                              dxCInfoTabs, *FAutoHide);
     dxCInfo->SetTabContainer(dxCInfoTabs);
 
@@ -420,6 +461,7 @@ void TfrmGlyphora::ApplySkinColors() {
     for (QWidget* Panel : {static_cast<QWidget*>(dpDictionary), static_cast<QWidget*>(dpSymbolLibrary),
                            static_cast<QWidget*>(dpSettings)})
         Paint(Panel);
+    ShowThemeArt();
 }
 
 void TfrmGlyphora::TrimWorkingSet() {
@@ -462,11 +504,65 @@ void TfrmGlyphora::closeEvent(QCloseEvent* Event) {
         return;
     }
     if (FDocuments) FDocuments->RemoveRecovery();
+    SaveSettings();
     Event->accept();
+}
+
+void TfrmGlyphora::GrowPanelsWith(const QSize& Old, const QSize& New) {
+    if (!FShownOnce || !Old.isValid() || Old.isEmpty() || Old == New) return;
+    // Docked panels keep their share of a window that grows (never less than their designed size),
+    // so that a wide window gives the library and the settings room rather than only the preview.
+    QList<QDockWidget*> Across, Down;
+    QList<int> AcrossSizes, DownSizes;
+    for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dxCInfo}) {
+        if (Panel->AutoHide() || !Panel->isVisible() || Panel->isFloating()) continue;
+        const bool Bottom = Panel->Side() == Qt::BottomDockWidgetArea;
+        const double Scale = Bottom ? double(New.height()) / Old.height() : double(New.width()) / Old.width();
+        const int Now = Bottom ? Panel->height() : Panel->width();
+        const int Wanted = std::max(Panel->PanelSize(), int(std::lround(Now * Scale)));
+        if (Wanted == Now) continue;
+        (Bottom ? Down : Across) << Panel;
+        (Bottom ? DownSizes : AcrossSizes) << Wanted;
+    }
+    if (!Across.isEmpty()) resizeDocks(Across, AcrossSizes, Qt::Horizontal);
+    if (!Down.isEmpty()) resizeDocks(Down, DownSizes, Qt::Vertical);
+}
+
+void TfrmGlyphora::FitToolbarRows() {
+    // The designed two rows hold every item in the designed font; a larger desktop font (or a
+    // narrower window) moves "Other" and "Effect" onto rows of their own rather than hiding items
+    // behind the toolbar's extension arrow. They move back when there is room again.
+    if (!FastBar || !Other || !Shadow || !Effect) return;
+    const auto Fit = [this](QToolBar* Before, QToolBar* Bar, bool& Wrapped) {
+        const int Wanted = Before->sizeHint().width() + Bar->sizeHint().width() + 6;
+        const bool Wrap = Wanted > width();
+        if (Wrap == Wrapped) return;
+        Wrapped = Wrap;
+        if (Wrap)
+            insertToolBarBreak(Bar);
+        else
+            removeToolBarBreak(Bar);
+    };
+    Fit(FastBar, Other, FOtherWrapped);
+    Fit(Shadow, Effect, FEffectWrapped);
+}
+
+void TfrmGlyphora::FitStatusBar() {
+    QStatusBar* Status = statusBar();
+    auto* Tip = Status->findChild<QLabel*>("StatusBar1Panel0");
+    if (!Tip) return;
+    // The designed 19 pixels while the tip fits one line of the desktop's font; more when it wraps.
+    const int Width = std::max(1, width() - 24);
+    const int Text = Tip->hasHeightForWidth() ? Tip->heightForWidth(Width) : Tip->sizeHint().height();
+    const int Height = std::max(19, std::max(Text, Tip->fontMetrics().height()) + 6);
+    if (Status->height() != Height || Status->minimumHeight() != Height) Status->setFixedHeight(Height);
 }
 
 void TfrmGlyphora::resizeEvent(QResizeEvent* Event) {
     QMainWindow::resizeEvent(Event);
+    FitToolbarRows();
+    FitStatusBar();
+    GrowPanelsWith(Event->oldSize(), Event->size());
     LabelReposition();
 }
 
@@ -474,6 +570,7 @@ void TfrmGlyphora::showEvent(QShowEvent* Event) {
     QMainWindow::showEvent(Event);
     if (!FShownOnce) {
         FShownOnce = true;
+        FitOnScreen();
         // Dock sizes given before the first layout are only hints; give them again on the real frame.
         for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dxCInfo})
             if (!Panel->AutoHide() && Panel->isVisible())

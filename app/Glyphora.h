@@ -3,6 +3,7 @@
 // and the script console.
 #pragma once
 
+#include "app/DataModule.h"
 #include "scripting/ScriptHost.h"
 
 #include <QMainWindow>
@@ -26,7 +27,6 @@ class QToolButton;
 class QTreeView;
 class TAALabel;
 class TAutoHideHost;
-class TDataModule1;
 class TDesignHistory;
 class QSessionManager;
 class TDictTreeModel;
@@ -35,6 +35,10 @@ class TDockPanel;
 class TEffectToolbars;
 class TExportCommands;
 class TDocumentCommands;
+class TRecentFiles;
+class TUserSettings;
+class QActionGroup;
+class QMenu;
 class TTranslatePanel;
 class TVendorTreeModel;
 class TInfoList;
@@ -53,6 +57,9 @@ struct TDesignerOptions {
 QPoint CentredLabelPos(const QRect& Box, const QSize& LabelSize);
 // "Glyphora " followed by the first three characters of the version ("3.7.6" gives "Glyphora 3.7").
 QString CaptionFor(const QString& Version);
+// Where a window that wants Wanted goes on a screen whose free area is Available: never larger than
+// that area, centred in it.
+QRect FitToScreen(const QRect& Available, const QSize& Wanted);
 
 class TfrmGlyphora : public QMainWindow, public TScriptHostEvents {
     Q_OBJECT
@@ -149,6 +156,27 @@ public:
     // Save BMP, Save As Png, Save As EPS(outline), Print and the clipboard copy with its triggers.
     TExportCommands& Exports() const { return *FExports; }
 
+    // --- the desktop side (GlyphoraDesktop.cpp) ---
+    // Takes the user's settings: the look, the window and panel layout, the last folders and the
+    // recent documents; from now on they are kept there. A note on an ignored file is shown once.
+    void UseSettings(std::unique_ptr<TUserSettings> Settings);
+    TUserSettings* Settings() const { return FSettings.get(); }
+    // Writes the layout and the rest into the settings (when the window uses any).
+    void SaveSettings();
+    // View > Theme.
+    void SetTheme(TDataModule1::TTheme Theme);
+    TRecentFiles& Recent() const { return *FRecent; }
+    // The text field of the main toolbar: applies its text to the preview as one undoable step.
+    void ApplyCaptionField();
+    // Keeps the window on its screen's free area (after a layout was restored or the frame is known).
+    void FitOnScreen();
+    // A file dropped onto the window: a document opens, a picture becomes the texture or the
+    // background. Returns false (after saying why, naming the file) when it could not be used.
+    bool OpenDroppedFile(const QString& Path);
+    // The question which use a dropped picture has: 0 texture, 1 background, -1 cancelled. Tests
+    // replace it; by default a small menu at the mouse.
+    std::function<int(const QString& File)> AskPictureUse;
+
     // Invoked once after the preview has first been painted (screenshots, start-up timing).
     std::function<void()> OnFirstPaint;
 
@@ -159,6 +187,8 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -170,6 +200,14 @@ private:
     void CreatePanels();
     void CreatePreview();
     void CreateConsole(QTabWidget* Container);
+    void CreateDesktopItems(QMenu* File, QMenu* View);
+    void ShowCaptionInField();
+    void ShowSettingsNote(const QString& Note);
+    void FitStatusBar();
+    void FitToolbarRows();
+    // The shipped command icons in light ink on the dark skin; style sheets follow the palette.
+    void ShowThemeArt();
+    void GrowPanelsWith(const QSize& Old, const QSize& New);
     QWidget* CreateDictionaryPage();
     QWidget* CreateVendorTree();
     void ConnectBrowsePanels();
@@ -221,6 +259,9 @@ public:
     QAction* dxBarExit = nullptr;
     QAction* dxBarUndo = nullptr;
     QAction* dxBarRedo = nullptr;
+    QMenu* dxBarOpenRecent = nullptr;
+    QActionGroup* dxBarTheme = nullptr;
+    QLineEdit* edCaption = nullptr;
     QTimer* tmrClearMem = nullptr;
 
 private:
@@ -232,6 +273,12 @@ private:
     TAutoHideHost* FAutoHide = nullptr;
     TExportCommands* FExports = nullptr;
     std::unique_ptr<TStartupProgress> FProgress;
+    std::unique_ptr<TUserSettings> FSettings;
+    TRecentFiles* FRecent = nullptr;
+    QTimer* FCaptionPause = nullptr;
+    bool FOtherWrapped = false;
+    bool FEffectWrapped = false;
+    bool FIconsDark = false;
     QStringList FTempFiles;
     std::string FLastCommand;
     std::string FScriptText;

@@ -18,7 +18,7 @@ QWidget* TfrmGlyphora::CreateVendorTree() {
     auto* View = new TVendorTreeView(FVendorModel);
     connect(View, &TVendorTreeView::Picked, this, [this](const QString& Symbol) {
         try {
-            TDesignHistory::TStep Step(FHistory, "Symbol " + Symbol.left(8));
+            TDesignHistory::TStep Step(FHistory, tr("Symbol %1").arg(Symbol.left(8)));
             ChangeMainText(ToU16(Symbol));
         } catch (const std::exception& E) {
             ReportError(QString::fromUtf8(E.what()));
@@ -52,7 +52,7 @@ void TfrmGlyphora::ConnectBrowsePanels() {
     FTranslatePanel->OnError = [this](const QString& Message) { ReportError(Message); };
     connect(FTranslatePanel, &TTranslatePanel::SymbolChosen, this, [this](const QString& Symbol) {
         try {
-            TDesignHistory::TStep Step(FHistory, "Translation " + Symbol.left(8));
+            TDesignHistory::TStep Step(FHistory, tr("Translation %1").arg(Symbol.left(8)));
             ChangeMainText(ToU16(Symbol));
             lvInfo->setRowCount(0);
             set_pinyin();

@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QSessionManager>
+#include <QTimer>
 
 void TfrmGlyphora::StartHistory() {
     FHistory->Start();
@@ -53,6 +54,11 @@ void TfrmGlyphora::ShowRestoredDesign(bool CaptionChanged) {
         ShowDesignChoices();
         edFontName->setText(QString::fromStdString(AALabel1->Font().Name));
         if (CaptionChanged) set_pinyin();
+    }
+    if (CaptionChanged && FCaptionPause) {
+        // The restored text replaces whatever was being typed.
+        FCaptionPause->stop();
+        ShowCaptionInField();
     }
     LabelReposition();
 }

@@ -171,7 +171,7 @@ void TfrmGlyphora::ExecuteConsoleLine() {
     } else {
         FLastCommand = Text.toStdString();
         try {
-            if (!FHost) throw EScriptError("The interpreter is not running.");
+            if (!FHost) throw EScriptError(tr("The interpreter is not running.").toStdString());
             FHost->ExecStatements(FLastCommand, "<console>");
         } catch (const std::exception& E) {
             ReportError(QString::fromUtf8(E.what()));
@@ -188,7 +188,7 @@ void TfrmGlyphora::ConsoleLine(const std::string& Line) {
 
 void TfrmGlyphora::ReportError(const QString& Message) {
     if (FOptions.Dialogs)
-        QMessageBox::critical(this, "Error", Message);
+        QMessageBox::critical(this, tr("Error"), Message);
     else
         std::fprintf(stderr, "glyphora: %s\n", Message.toLocal8Bit().constData());
 }

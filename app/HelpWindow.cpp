@@ -9,7 +9,7 @@
 
 THelpWindow::THelpWindow(QWidget* Parent) : QWidget(Parent, Qt::Window) {
     setObjectName("frmHelp");
-    setWindowTitle("Glyphora Help");
+    setWindowTitle(tr("Glyphora Help"));
     resize(840, 660);
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -29,7 +29,7 @@ THelpWindow::THelpWindow(QWidget* Parent) : QWidget(Parent, Qt::Window) {
 bool THelpWindow::ShowManual(const std::filesystem::path& ProgramFolder) {
     const QString Index = QString::fromStdString((ProgramFolder / "help" / "index.html").string());
     if (!QFileInfo(Index).isFile()) {
-        FBrowser->setHtml(QString("<h2>The manual is not installed</h2><p>It was looked for in <tt>%1</tt>.</p>")
+        FBrowser->setHtml(tr("<h2>The manual is not installed</h2><p>It was looked for in <tt>%1</tt>.</p>")
                               .arg(Index.toHtmlEscaped()));
         return false;
     }

@@ -14,9 +14,8 @@ TfrmEpsPrint* frmEpsPrint = nullptr;
 
 TfrmEpsPrint::TfrmEpsPrint(QWidget* Parent) : QWidget(Parent, Qt::Window), FScene(std::make_unique<TEpsPrintScene>()) {
     setObjectName("frmEpsPrint");
-    setWindowTitle("Save As EPS");
+    setWindowTitle(tr("Save As EPS"));
     resize(600, 385 + 27); // the viewer's 600 x 385 plus the controls below it
-    setFont(QFont("MS Sans Serif"));
     Button1 = new QPushButton("Button1", this);
     Button1->setObjectName("Button1");
     Button1->setGeometry(8, 390, 75, 20);
@@ -48,7 +47,7 @@ void TfrmEpsPrint::Button1Click() {
 
 TfrmTextInsert::TfrmTextInsert(QWidget* Parent) : QDialog(Parent) {
     setObjectName("frmTextInsert");
-    setWindowTitle("Text Insert");
+    setWindowTitle(tr("Text Insert"));
     setModal(true);
     resize(441, 133);
     auto* Layout = new QVBoxLayout(this);
@@ -57,11 +56,11 @@ TfrmTextInsert::TfrmTextInsert(QWidget* Parent) : QDialog(Parent) {
     TntEdit1->setMinimumWidth(377);
     TntEdit1->installEventFilter(this);
     QFont Big = TntEdit1->font();
-    Big.setPixelSize(20);
+    if (Big.pointSizeF() > 0) Big.setPointSizeF(Big.pointSizeF() * 1.8);
     TntEdit1->setFont(Big);
-    Button1 = new QPushButton("OK", this);
+    Button1 = new QPushButton(tr("OK"), this);
     Button1->setObjectName("Button1");
-    Button2 = new QPushButton("Cancel", this);
+    Button2 = new QPushButton(tr("Cancel"), this);
     Button2->setObjectName("Button2");
     // The dialog's own Enter handling would press a default button even with an empty text.
     for (QPushButton* B : {Button1, Button2}) {

@@ -5,6 +5,7 @@
 #include "app/StyleGallery.h"
 #include "platform/Picture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -28,7 +29,7 @@
 TColorShape::TColorShape(const QString& Name, QWidget* Parent) : QFrame(Parent) {
     setObjectName(Name);
     setCursor(Qt::PointingHandCursor);
-    setToolTip("Click to choose a colour");
+    setToolTip(tr("Click to choose a colour"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -111,7 +112,7 @@ void TPicturePreview::paintEvent(QPaintEvent* Event) {
     if (FImage.isNull()) {
         Painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                        QPalette::PlaceholderText));
-        Painter.drawText(Inside, Qt::AlignCenter, "No picture");
+        Painter.drawText(Inside, Qt::AlignCenter, tr("No picture"));
         return;
     }
     if (!isEnabled()) Painter.setOpacity(0.4);
@@ -120,8 +121,10 @@ void TPicturePreview::paintEvent(QPaintEvent* Event) {
 }
 
 QStringList TexturePictureFilters() {
-    return {"Windows bitmaps (*.bmp)", "PNG pictures (*.png)", "JPEG pictures (*.jpg *.jpeg *.jpe)",
-            "All pictures (*.bmp *.png *.jpg *.jpeg *.jpe)"};
+    return {QCoreApplication::translate("TSettingsPanel", "Windows bitmaps (*.bmp)"),
+            QCoreApplication::translate("TSettingsPanel", "PNG pictures (*.png)"),
+            QCoreApplication::translate("TSettingsPanel", "JPEG pictures (*.jpg *.jpeg *.jpe)"),
+            QCoreApplication::translate("TSettingsPanel", "All pictures (*.bmp *.png *.jpg *.jpeg *.jpe)")};
 }
 
 // --- the panel ---------------------------------------------------------------------------------
@@ -187,12 +190,23 @@ TTabRows::TTabRows(QTabWidget& Pages, int PerRow, QWidget* Parent) : QWidget(Par
         });
         Layout->addWidget(Tab, I / PerRow, I % PerRow);
     }
-    const QPalette Pal = palette();
-    setStyleSheet(QString("QToolButton { border: 1px solid transparent; border-radius: 4px; padding: 3px 2px; }"
+    Restyle();
+}
+
+void TTabRows::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    // A theme switch brings a new palette; the tabs' colours follow it.
+    if (Event->type() == QEvent::PaletteChange) Restyle();
+}
+
+void TTabRows::Restyle() {
+    const QPalette Pal = QApplication::palette();
+    const QString Sheet = QString("QToolButton { border: 1px solid transparent; border-radius: 4px; padding: 3px 2px; }"
                           "QToolButton:hover { background: %1; }"
                           "QToolButton:checked { background: %2; border-color: %3; color: %4; }")
                       .arg(Pal.color(QPalette::Midlight).name(), Pal.color(QPalette::Base).name(),
-                           Pal.color(QPalette::Mid).name(), Pal.color(QPalette::Highlight).name()));
+                           Pal.color(QPalette::Mid).name(), Pal.color(QPalette::Highlight).name());
+    if (styleSheet() != Sheet) setStyleSheet(Sheet);
 }
 
 TSettingsPanel::TSettingsPanel(QWidget* Parent) : QWidget(Parent) {
@@ -214,17 +228,19 @@ TSettingsPanel::TSettingsPanel(QWidget* Parent) : QWidget(Parent) {
     Layout->addWidget(pgcTexture, 1);
 
     ChooseColor = [this](const QColor& Initial) -> std::optional<QColor> {
-        const QColor Chosen = QColorDialog::getColor(Initial, window(), "Color");
+        const QColor Chosen = QColorDialog::getColor(Initial, window(), tr("Color"));
         if (!Chosen.isValid()) return std::nullopt;
         return Chosen;
     };
     ChoosePicture = [this]() -> std::optional<QString> {
-        QFileDialog Dialog(window(), "Open Picture");
+        QFileDialog Dialog(window(), tr("Open Picture"));
         Dialog.setObjectName("TntOpenPictureDialog1");
         Dialog.setFileMode(QFileDialog::ExistingFile);
         Dialog.setAcceptMode(QFileDialog::AcceptOpen);
         Dialog.setNameFilters(TexturePictureFilters());
+        if (!LastPictureFolder.isEmpty()) Dialog.setDirectory(LastPictureFolder);
         if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return std::nullopt;
+        LastPictureFolder = Dialog.directory().absolutePath();
         return Dialog.selectedFiles().first();
     };
 }
@@ -274,30 +290,27 @@ TColorShape* TSettingsPanel::Shape(const QString& Name, QWidget* Parent) {
 }
 
 QWidget* TSettingsPanel::CreateGeneralPage() {
-    GroupBox1 = PageGroup(pgcTexture, "tsGeneral", "&General", "GroupBox1", QString());
+    GroupBox1 = PageGroup(pgcTexture, "tsGeneral", tr("&General"), "GroupBox1", QString());
     QGridLayout* L = Grid(GroupBox1);
-    Label15 = Caption("Label15", "Size:", GroupBox1);
+    Label15 = Caption("Label15", tr("Size:"), GroupBox1);
     seFontSize = SpinEdit("seFontSize", 50, 1400, 4, GroupBox1);
     Row(L, Label15, seFontSize);
-    Label13 = Caption("Label13", "Foreground Color:", GroupBox1);
+    Label13 = Caption("Label13", tr("Foreground Color:"), GroupBox1);
     spForeground = Shape("spForeground", GroupBox1);
     Row(L, Label13, spForeground);
-    Label14 = Caption("Label14", "Background Color:", GroupBox1);
+    Label14 = Caption("Label14", tr("Background Color:"), GroupBox1);
     spBackground = Shape("spBackground", GroupBox1);
     spBackground->SetColor(Qt::white);
     Row(L, Label14, spBackground);
 
-    TntGroupBox1 = new QGroupBox("Quality", GroupBox1);
+    TntGroupBox1 = new QGroupBox(tr("Quality"), GroupBox1);
     TntGroupBox1->setObjectName("TntGroupBox1");
-    QFont QualityFont("Tahoma");
-    QualityFont.setPixelSize(11);
-    TntGroupBox1->setFont(QualityFont);
     auto* Q = new QGridLayout(TntGroupBox1);
     Q->setContentsMargins(8, 6, 8, 6);
-    rbHigh = Radio("rbHigh", "High", TntGroupBox1, true);
-    rbqNormal = Radio("rbqNormal", "Normal", TntGroupBox1, true);
-    rbLow = Radio("rbLow", "Low", TntGroupBox1, true);
-    rbNone = Radio("rbNone", "None", TntGroupBox1, true);
+    rbHigh = Radio("rbHigh", tr("High"), TntGroupBox1, true);
+    rbqNormal = Radio("rbqNormal", tr("Normal"), TntGroupBox1, true);
+    rbLow = Radio("rbLow", tr("Low"), TntGroupBox1, true);
+    rbNone = Radio("rbNone", tr("None"), TntGroupBox1, true);
     rbHigh->setChecked(true);
     Q->addWidget(rbHigh, 0, 0);
     Q->addWidget(rbqNormal, 0, 1);
@@ -307,7 +320,6 @@ QWidget* TSettingsPanel::CreateGeneralPage() {
 
     edFontName = new QLineEdit(GroupBox1);
     edFontName->setObjectName("edFontName");
-    edFontName->setFont(QFont("Tahoma"));
     Row(L, nullptr, edFontName);
     btntestbtn = new QToolButton(GroupBox1);
     btntestbtn->setObjectName("btntestbtn");
@@ -325,28 +337,28 @@ QWidget* TSettingsPanel::CreateStylesPage() {
     ievPreviewBox = new TStyleGallery(Page);
     connect(ievPreviewBox, &TStyleGallery::ImageSelect, this, &TSettingsPanel::UpdateControlExecute);
     Layout->addWidget(ievPreviewBox);
-    pgcTexture->addTab(Page, "&Styles");
+    pgcTexture->addTab(Page, tr("&Styles"));
     return Page;
 }
 
 QWidget* TSettingsPanel::CreateShadowPage() {
-    gbShadow = PageGroup(pgcTexture, "tsShadow", "S&hadow", "gbShadow", QString());
+    gbShadow = PageGroup(pgcTexture, "tsShadow", tr("S&hadow"), "gbShadow", QString());
     QGridLayout* L = Grid(gbShadow);
-    cbShadow = Check("cbShadow", "Show Shadow", gbShadow, true);
+    cbShadow = Check("cbShadow", tr("Show Shadow"), gbShadow, true);
     Row(L, nullptr, cbShadow);
-    Label5 = Caption("Label5", "Shadow Color:", gbShadow);
+    Label5 = Caption("Label5", tr("Shadow Color:"), gbShadow);
     spShadow = Shape("spShadow", gbShadow);
     Row(L, Label5, spShadow);
-    Label1 = Caption("Label1", "Blur:", gbShadow);
+    Label1 = Caption("Label1", tr("Blur:"), gbShadow);
     seShadowBlur = SpinEdit("seShadowBlur", 0, 100, 3, gbShadow);
     Row(L, Label1, seShadowBlur);
-    Label2 = Caption("Label2", "Alpha:", gbShadow);
+    Label2 = Caption("Label2", tr("Alpha:"), gbShadow);
     seShadowAlpha = SpinEdit("seShadowAlpha", 0, 100, 3, gbShadow);
     Row(L, Label2, seShadowAlpha);
-    Label3 = Caption("Label3", "X Offset:", gbShadow);
+    Label3 = Caption("Label3", tr("X Offset:"), gbShadow);
     seOffsetX = SpinEdit("seOffsetX", -20, 20, 2, gbShadow);
     Row(L, Label3, seOffsetX);
-    Label4 = Caption("Label4", "Y Offset:", gbShadow);
+    Label4 = Caption("Label4", tr("Y Offset:"), gbShadow);
     seOffsetY = SpinEdit("seOffsetY", -20, 20, 2, gbShadow);
     Row(L, Label4, seOffsetY);
     Finish(L);
@@ -354,15 +366,15 @@ QWidget* TSettingsPanel::CreateShadowPage() {
 }
 
 QWidget* TSettingsPanel::CreateTexturePage() {
-    gbTexture = PageGroup(pgcTexture, "tsTexture", "&Texture", "gbTexture", QString());
+    gbTexture = PageGroup(pgcTexture, "tsTexture", tr("&Texture"), "gbTexture", QString());
     QGridLayout* L = Grid(gbTexture);
-    cbTexture = Check("cbTexture", "Enabled", gbTexture, true);
+    cbTexture = Check("cbTexture", tr("Enabled"), gbTexture, true);
     Row(L, nullptr, cbTexture);
     // A mode applies as it is clicked, like every other control of the panel.
-    rbTile = Radio("rbTile", "Tile", gbTexture, true);
-    rbStretched = Radio("rbStretched", "Stretched", gbTexture, true);
-    rbCenter = Radio("rbCenter", "Center", gbTexture, true);
-    rbNormal = Radio("rbNormal", "Normal", gbTexture, true);
+    rbTile = Radio("rbTile", tr("Tile"), gbTexture, true);
+    rbStretched = Radio("rbStretched", tr("Stretched"), gbTexture, true);
+    rbCenter = Radio("rbCenter", tr("Center"), gbTexture, true);
+    rbNormal = Radio("rbNormal", tr("Normal"), gbTexture, true);
     rbTile->setChecked(true);
     const int R = L->rowCount();
     L->addWidget(rbTile, R, 0);
@@ -371,11 +383,11 @@ QWidget* TSettingsPanel::CreateTexturePage() {
     L->addWidget(rbNormal, R + 1, 1);
     imTexturePreview = new TPicturePreview(gbTexture);
     Row(L, nullptr, imTexturePreview);
-    btnOpenPic = new QPushButton("Select &Picture", gbTexture);
+    btnOpenPic = new QPushButton(tr("Select &Picture"), gbTexture);
     btnOpenPic->setObjectName("btnOpenPic");
     connect(btnOpenPic, &QPushButton::clicked, this, &TSettingsPanel::btnOpenPicClick);
     Row(L, nullptr, btnOpenPic);
-    btnClearPic = new QPushButton("&Clear Picture", gbTexture);
+    btnClearPic = new QPushButton(tr("&Clear Picture"), gbTexture);
     btnClearPic->setObjectName("btnClearPic");
     connect(btnClearPic, &QPushButton::clicked, this, &TSettingsPanel::btnClearPicClick);
     Row(L, nullptr, btnClearPic);
@@ -384,22 +396,22 @@ QWidget* TSettingsPanel::CreateTexturePage() {
 }
 
 QWidget* TSettingsPanel::CreateGradualPage() {
-    gbGradual = PageGroup(pgcTexture, "tsGradual", "G&radual", "gbGradual", QString());
+    gbGradual = PageGroup(pgcTexture, "tsGradual", tr("G&radual"), "gbGradual", QString());
     QGridLayout* L = Grid(gbGradual);
-    cbGradual = Check("cbGradual", "Enable", gbGradual, true);
+    cbGradual = Check("cbGradual", tr("Enable"), gbGradual, true);
     Row(L, nullptr, cbGradual);
-    Label10 = Caption("Label10", "Start Color:", gbGradual);
+    Label10 = Caption("Label10", tr("Start Color:"), gbGradual);
     spStartColor = Shape("spStartColor", gbGradual);
     Row(L, Label10, spStartColor);
-    Label6 = Caption("Label6", "End Color:", gbGradual);
+    Label6 = Caption("Label6", tr("End Color:"), gbGradual);
     spEndColor = Shape("spEndColor", gbGradual);
     Row(L, Label6, spEndColor);
-    rbLeftToRight = Radio("rbLeftToRight", "Left To Right", gbGradual, true);
-    rbRightToLeft = Radio("rbRightToLeft", "Right To Left", gbGradual, true);
-    rbTopToBottom = Radio("rbTopToBottom", "Top To Bottom", gbGradual, true);
-    rbBottomToTop = Radio("rbBottomToTop", "Bottom To Top", gbGradual, true);
-    rbCenterToLR = Radio("rbCenterToLR", "Center To Left Right", gbGradual, true);
-    rbCenterToTB = Radio("rbCenterToTB", "Center To Top Buttom", gbGradual, true);
+    rbLeftToRight = Radio("rbLeftToRight", tr("Left To Right"), gbGradual, true);
+    rbRightToLeft = Radio("rbRightToLeft", tr("Right To Left"), gbGradual, true);
+    rbTopToBottom = Radio("rbTopToBottom", tr("Top To Bottom"), gbGradual, true);
+    rbBottomToTop = Radio("rbBottomToTop", tr("Bottom To Top"), gbGradual, true);
+    rbCenterToLR = Radio("rbCenterToLR", tr("Center To Left Right"), gbGradual, true);
+    rbCenterToTB = Radio("rbCenterToTB", tr("Center To Top Buttom"), gbGradual, true);
     rbLeftToRight->setChecked(true);
     for (QRadioButton* B : {rbLeftToRight, rbRightToLeft, rbTopToBottom, rbBottomToTop, rbCenterToLR, rbCenterToTB})
         Row(L, nullptr, B);
@@ -408,26 +420,26 @@ QWidget* TSettingsPanel::CreateGradualPage() {
 }
 
 QWidget* TSettingsPanel::CreateOtherPage() {
-    gbOther = PageGroup(pgcTexture, "tsOther", "&Other", "gbOther", QString());
+    gbOther = PageGroup(pgcTexture, "tsOther", tr("&Other"), "gbOther", QString());
     QGridLayout* L = Grid(gbOther);
-    Label7 = Caption("Label7", "Blur:", gbOther);
+    Label7 = Caption("Label7", tr("Blur:"), gbOther);
     seBlur = SpinEdit("seBlur", 0, 100, 3, gbOther);
     Row(L, Label7, seBlur);
-    Label8 = Caption("Label8", "Alpha:", gbOther);
+    Label8 = Caption("Label8", tr("Alpha:"), gbOther);
     seAlpha = SpinEdit("seAlpha", 0, 100, 3, gbOther);
     Row(L, Label8, seAlpha);
-    Label12 = Caption("Label12", "Angle:", gbOther);
+    Label12 = Caption("Label12", tr("Angle:"), gbOther);
     seAngle = SpinEdit("seAngle", -360, 360, 3, gbOther);
     Row(L, Label12, seAngle);
-    Label9 = Caption("Label9", "Noise:", gbOther);
+    Label9 = Caption("Label9", tr("Noise:"), gbOther);
     seNoise = SpinEdit("seNoise", 0, 255, 3, gbOther);
     Row(L, Label9, seNoise);
-    Label11 = Caption("Label11", "Spray:", gbOther);
+    Label11 = Caption("Label11", tr("Spray:"), gbOther);
     seSpray = SpinEdit("seSpray", 0, 255, 3, gbOther);
     Row(L, Label11, seSpray);
-    cbOutline = Check("cbOutline", "Outline", gbOther, false);
-    cbHorzMirror = Check("cbHorzMirror", "HorzMirror", gbOther, false);
-    cbVertMirror = Check("cbVertMirror", "VertMirror", gbOther, false);
+    cbOutline = Check("cbOutline", tr("Outline"), gbOther, false);
+    cbHorzMirror = Check("cbHorzMirror", tr("HorzMirror"), gbOther, false);
+    cbVertMirror = Check("cbVertMirror", tr("VertMirror"), gbOther, false);
     for (QCheckBox* B : {cbOutline, cbHorzMirror, cbVertMirror})
         Row(L, nullptr, B);
     Finish(L);

@@ -94,7 +94,11 @@ class TTabRows : public QWidget {
 public:
     TTabRows(QTabWidget& Pages, int PerRow, QWidget* Parent = nullptr);
 
+protected:
+    void changeEvent(QEvent* Event) override;
+
 private:
+    void Restyle();
     QTabWidget& FPages;
 };
 
@@ -112,6 +116,8 @@ public:
     // The dialogs, replaceable so that tests choose without a modal window. nullopt: cancelled.
     std::function<std::optional<QColor>(const QColor& Initial)> ChooseColor;
     std::function<std::optional<QString>()> ChoosePicture;
+    // Where the picture dialog opens ("" the current folder); it follows the user's last choice.
+    QString LastPictureFolder;
     // How the panel reports a failure it cannot pass on (a picture that cannot be read).
     std::function<void(const QString&)> ReportError;
 

@@ -14,7 +14,7 @@ TStartupProgress::TStartupProgress() : QWidget(nullptr, Qt::SplashScreen | Qt::W
     auto* Layout = new QVBoxLayout(this);
     auto* Title = new QLabel("Glyphora", this);
     QFont Big = Title->font();
-    Big.setPixelSize(16);
+    if (Big.pointSizeF() > 0) Big.setPointSizeF(Big.pointSizeF() * 1.5);
     Big.setBold(true);
     Title->setFont(Big);
     FText = new QLabel(this);

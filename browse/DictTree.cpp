@@ -172,13 +172,11 @@ TInfoList::TInfoList(QWidget* Parent) : QTableWidget(0, 2, Parent) {
     setFrameShape(QFrame::NoFrame);
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     horizontalHeader()->setSectionsClickable(false);
-    setHorizontalHeaderLabels({"Pinyin:", "Means:"});
-    QFont Font("DejaVu Sans");
-    Font.setPixelSize(13);
+    setHorizontalHeaderLabels({tr("Pinyin:"), tr("Means:")});
+    // Readings and meanings a little larger than the desktop's font.
+    QFont Font = font();
+    if (Font.pointSizeF() > 0) Font.setPointSizeF(Font.pointSizeF() * 1.2);
     setFont(Font);
-    QPalette Pal = palette();
-    Pal.setColor(QPalette::Text, Qt::black);
-    setPalette(Pal);
 }
 
 void TInfoList::ShowRow(const QString& Pinyin, const QString& Meaning) {

@@ -13,7 +13,7 @@ TTranslatePanel::TTranslatePanel(QWidget* Parent) : QWidget(Parent) {
     setObjectName("dpDictionaryClient");
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(4, 4, 4, 4);
-    labDictionary = new QLabel("Input english here to translate:", this);
+    labDictionary = new QLabel(tr("Input english here to translate:"), this);
     labDictionary->setObjectName("labDictionary");
     labDictionary->setWordWrap(true);
     auto* Row = new QHBoxLayout;
@@ -22,7 +22,7 @@ TTranslatePanel::TTranslatePanel(QWidget* Parent) : QWidget(Parent) {
     edWord->installEventFilter(this);
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName("SpeedButton1");
-    SpeedButton1->setText("GO");
+    SpeedButton1->setText(tr("GO"));
     Row->addWidget(edWord, 1);
     Row->addWidget(SpeedButton1);
     laDictResult = new QLabel(this);
@@ -34,14 +34,14 @@ TTranslatePanel::TTranslatePanel(QWidget* Parent) : QWidget(Parent) {
     laSuggest->hide();
     lbWordInfos = new QListWidget(this);
     lbWordInfos->setObjectName("lbWordInfos");
-    QFont Big("Tahoma");
-    Big.setPixelSize(33);
+    // The words come large, three times the desktop's font, with room for the tallest glyph.
+    QFont Big = lbWordInfos->font();
+    Big.setFamily("Tahoma");
+    if (Big.pointSizeF() > 0) Big.setPointSizeF(Big.pointSizeF() * 3);
     lbWordInfos->setFont(Big);
     lbWordInfos->setUniformItemSizes(true);
-    lbWordInfos->setStyleSheet("QListWidget::item { height: 40px; }");
-    QPalette Black = lbWordInfos->palette();
-    Black.setColor(QPalette::Text, Qt::black);
-    lbWordInfos->setPalette(Black);
+    lbWordInfos->setStyleSheet(
+        QString("QListWidget::item { height: %1px; }").arg(QFontMetrics(Big).height() + 4));
     Layout->addWidget(labDictionary);
     Layout->addLayout(Row);
     Layout->addWidget(laDictResult);
@@ -62,19 +62,19 @@ void TTranslatePanel::DoTranslate() {
     laSuggest->hide();
     const QString Word = edWord->text();
     if (Word.isEmpty()) {
-        laDictResult->setText("found 0");
+        laDictResult->setText(tr("found %1").arg(0));
         return;
     }
     const QString Best = FScripts.AdvanceTranslate ? FScripts.AdvanceTranslate(Word) : QString();
     if (!Best.isEmpty()) lbWordInfos->addItem(Best);
     const std::optional<QStringList> List = FScripts.GetWords ? FScripts.GetWords(Word) : std::nullopt;
     if (Best.isEmpty() && !List) {
-        laDictResult->setText("found 0");
+        laDictResult->setText(tr("found %1").arg(0));
         ShowSuggestions(Word);
         return;
     }
     if (List) lbWordInfos->addItems(*List);
-    laDictResult->setText(QString("found %1").arg(lbWordInfos->count()));
+    laDictResult->setText(tr("found %1").arg(lbWordInfos->count()));
     if (lbWordInfos->count() == 0) ShowSuggestions(Word);
 }
 
@@ -86,7 +86,7 @@ void TTranslatePanel::ShowSuggestions(const QString& Word) {
     for (const QString& W : Near)
         Links << QString("<a href=\"%1\">%2</a>")
                      .arg(QString::fromUtf8(QUrl::toPercentEncoding(W)), W.toHtmlEscaped());
-    laSuggest->setText("Did you mean " + Links.join(", ") + "?");
+    laSuggest->setText(tr("Did you mean %1?").arg(Links.join(tr(", "))));
     laSuggest->show();
 }
 

@@ -45,10 +45,12 @@ int WhitePixels(const QImage& Image, const QRect& Area) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s WINDOW.png ROOT.png\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s WINDOW.png ROOT.png [UNTITLED]\n", argv[0]);
         return 2;
     }
+    // The name of an unsaved document in the language the designer ran in.
+    const QString Untitled = argc == 4 ? QString::fromUtf8(argv[3]) : QString("Untitled");
     const QImage Window(argv[1]);
     QFile JsonFile(QString(argv[1]) + ".json");
     Check(!Window.isNull(), "the designer saved its window");
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
     const QJsonObject Parts = QJsonDocument::fromJson(JsonFile.readAll()).object();
 
     Check(Window.size() == QSize(791, 590), "the window is 791 x 590");
-    Check(Parts["caption"].toString() == QString::fromUtf8("Untitled[*] \u2014 Glyphora"), "the caption names the untitled document and the program");
+    Check(Parts["caption"].toString() == Untitled + QString::fromUtf8("[*] \u2014 Glyphora"), "the caption names the untitled document and the program");
 
     const QRect Preview = RectOf(Parts, "preview");
     const QRect Label = RectOf(Parts, "label");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts the real designer on a private X server, lets it save its window after the first painted
-# preview, captures the whole screen from outside as well, and checks both pictures.
+# Starts the real designer on a private X server, in Simplified Chinese (LANG=zh_CN.UTF-8) with a
+# fresh settings folder, lets it save its window after the first painted preview, captures the whole
+# screen from outside as well, and checks both pictures.
 # Usage: run_e2e.sh GLYPHORA CHECKER OUTPUT_DIR
 set -euo pipefail
 glyphora=$1 checker=$2 out=$3
@@ -12,7 +13,8 @@ trap 'rm -rf "$runtime"' EXIT
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
   out=$1 glyphora=$2 runtime=$3
-  QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$runtime GLYPHORA_NO_DIALOGS=1 \
+  LANG=zh_CN.UTF-8 LC_ALL= LANGUAGE= QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME=$runtime/config \
+    GLYPHORA_NO_DIALOGS=1 \
     GLYPHORA_SCREENSHOT=$out/window.png GLYPHORA_EXIT_DELAY_MS=3000 "$glyphora" >"$out/stdout.txt" 2>"$out/stderr.txt" &
   pid=$!
   for _ in $(seq 1 600); do
@@ -29,4 +31,4 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
 ' e2e "$out" "$glyphora" "$runtime"
 
 cat "$out/stdout.txt"
-"$checker" "$out/window.png" "$out/root.png"
+"$checker" "$out/window.png" "$out/root.png" "未命名"
