@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -245,7 +244,8 @@ TEST(VectorExport, SvgAndPdfInkMatchTheEngineAtFourTimesTheSize) {
         TAALabel& Exported = D.PixelOutline ? *Large : *Small;
         const int DrawZoom = D.PixelOutline ? 1 : Zoom;
         const TSvgDocument Svg = LabelToSvg(Exported);
-        const std::string Name = std::regex_replace(D.Name, std::regex(" "), "-");
+        std::string Name = D.Name;
+        std::replace(Name.begin(), Name.end(), ' ', '-');
         const TPicture3 FromSvg = DrawSvg(Svg.Text, DrawZoom, Name);
         const std::string Pdf = (TempDir() / (Name + ".pdf")).string();
         SaveAsPdf(Exported, Pdf);
