@@ -300,6 +300,10 @@
         <source>Insert Text</source>
         <translation>插入文字</translation>
     </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: the file does not exist. The design was left as it was.</source>
+        <translation>无法打开“%1”：文件不存在。设计保持不变。</translation>
+    </message>
 </context>
 <context>
     <name>TEffectToolbars</name>
@@ -385,6 +389,14 @@
     <message>
         <source>The preview has no picture to copy.</source>
         <translation>预览中没有可复制的图片。</translation>
+    </message>
+    <message>
+        <source>SVG (*.svg)</source>
+        <translation>SVG (*.svg)</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -942,6 +954,14 @@
     <message>
         <source>Type your text</source>
         <translation>在此输入文字</translation>
+    </message>
+    <message>
+        <source>Save As SVG</source>
+        <translation>另存为 SVG</translation>
+    </message>
+    <message>
+        <source>Save As PDF</source>
+        <translation>另存为 PDF</translation>
     </message>
 </context>
 <context>
