@@ -188,6 +188,11 @@ void TfrmGlyphora::CreateMenus() {
         A->setEnabled(false); // the document and export commands are not wired yet
         File->addAction(A);
     }
+    // Exports beside the Part's own: real transparency, cutting outlines, a printable solid.
+    File->insertActions(findChild<QAction*>("dxBarLargeButton2"),
+                        {Action("dxExportPngAlpha", tr("Save As Png (transparent)")),
+                         Action("dxExportCutOutlines", tr("Save Outlines for Cutting\u2026")),
+                         Action("dxExport3DModel", tr("Export 3D Model\u2026"))});
     QAction* ExportEps = findChild<QAction*>("dxbrlrgbtnExportEPS");
     ExportEps->setToolTip("Save As EPS");
     ExportEps->setEnabled(true);

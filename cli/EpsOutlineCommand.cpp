@@ -1,8 +1,10 @@
 // The eps-outline command: TEXT's glyph outlines as an outline EPS, as the designer's "Save As
-// EPS(outline)" writes it with the outline window's design layout. No toolkit is loaded.
+// EPS(outline)" writes it with the outline window's design layout; --cut writes the union of the
+// glyphs as closed paths instead. No toolkit is loaded.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
+#include "export/CutOutline.h"
 #include "export/OutlineEps.h"
 #include "platform/TextRasterizer.h"
 
@@ -14,6 +16,7 @@ int RunEpsOutlineCommand(const std::vector<std::string>& Args) {
     bool HaveText = false;
     TFont Font = DefaultOutlineFont();
     int Precision = DefaultOutlinePrecision;
+    bool Cut = false;
     TArgReader R(Args, "eps-outline");
     while (R.Next()) {
         const std::string& Name = R.Name();
@@ -28,12 +31,17 @@ int RunEpsOutlineCommand(const std::vector<std::string>& Args) {
             if (Font.Name.empty()) throw EUsage("--font needs a face name");
         } else if (Name == "--precision") {
             Precision = ParseIntOption(R.Take(), "--precision", 1, 100);
+        } else if (Name == "--cut") {
+            Cut = true;
         } else {
             R.Unknown();
         }
     }
     if (!HaveText) throw EUsage("eps-outline needs TEXT");
     if (Output.empty()) throw EUsage("eps-outline needs -o FILE");
-    ExportOutlineEps(Utf8ToUtf16(Text), Font, Precision, Output);
+    if (Cut)
+        ExportOutlineEpsCut(Utf8ToUtf16(Text), Font, Precision, Output);
+    else
+        ExportOutlineEps(Utf8ToUtf16(Text), Font, Precision, Output);
     return 0;
 }

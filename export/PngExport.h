@@ -34,9 +34,23 @@ enum class TPngCompression : std::uint8_t {
 void SavePngToFile(const TPngImage& Png, const std::string& FileName,
                    TPngCompression Compression = TPngCompression::pcFast);
 
+// One row of a picture with real transparency, from the same drawing over black and over white: a
+// pixel that covers the background by a fraction a shows b = a c over black and w = a c + (1 - a) 255
+// over white, so a = 1 - (w - b) / 255 and the colour c = b / a (un-premultiplied). Rgba receives
+// Width pixels of red, green, blue and alpha; a pixel nothing covers is (0, 0, 0, 0).
+void UnmixRow(const std::uint8_t* OverBlackBgr, const std::uint8_t* OverWhiteBgr, int Width, std::uint8_t* Rgba);
+
 // Paints the picture onto a canvas whose target is a Width x Height bitmap.
 using TPaintTo = std::function<void(TCanvas& Canvas)>;
 // A white Width x Height bitmap, PaintTo over it, white made transparent, written to FileName. The
 // alpha is taken from the colour while the rows are encoded, so no alpha plane is built.
+// PixelsPerMetre, when not 0, is written as the picture's physical density (a pHYs chunk).
 void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string& FileName,
-               TPngCompression Compression = TPngCompression::pcFast);
+               TPngCompression Compression = TPngCompression::pcFast, std::uint32_t PixelsPerMetre = 0);
+// The picture with real transparency: PaintTo is drawn over black and over white, and each pixel's
+// coverage and colour are taken from the pair (UnmixRow). Laid over any colour, the file shows what
+// the drawing shows over that colour.
+void SaveAsAlphaPng(int Width, int Height, const TPaintTo& PaintTo, const std::string& FileName,
+                    TPngCompression Compression = TPngCompression::pcFast, std::uint32_t PixelsPerMetre = 0);
+// Pixels per metre of a density in dots per inch, as the pHYs chunk holds it.
+std::uint32_t PixelsPerMetreOfDpi(double Dpi);

@@ -16,12 +16,24 @@ void SaveAsBmp(const TAALabel& Label, const std::string& FileName) {
     Label.SaveToFile(FileName);
 }
 
-void SaveAsPng(TAALabel& Label, const std::string& FileName, TPngCompression Compression) {
+void SaveAsPng(TAALabel& Label, const std::string& FileName, TPngCompression Compression,
+               std::uint32_t PixelsPerMetre) {
     // A transparent label keeps no rendered size; without this its picture could be cut.
     Label.AdjustSize();
     // The PNG's colour and alpha planes and one row of the writer come on top of the label's own job.
     const int W = Label.width(), H = Label.height();
     Label.CheckMemory(ImageBytes(W, H, 3) + ImageBytes(W, H, 1) + std::uint64_t(std::max(W, 0)) * 4, "The PNG");
     SaveAsPng(
-        Label.width(), Label.height(), [&](TCanvas& Canvas) { Label.PaintTo(Canvas); }, FileName, Compression);
+        Label.width(), Label.height(), [&](TCanvas& Canvas) { Label.PaintTo(Canvas); }, FileName, Compression,
+        PixelsPerMetre);
+}
+
+void SaveAsAlphaPng(TAALabel& Label, const std::string& FileName, TPngCompression Compression,
+                    std::uint32_t PixelsPerMetre) {
+    Label.AdjustSize();
+    // The drawing over black and over white, and one row of the writer.
+    const int W = Label.width(), H = Label.height();
+    Label.CheckMemory(2 * ImageBytes(W, H, 3) + std::uint64_t(std::max(W, 0)) * 4, "The PNG");
+    SaveAsAlphaPng(
+        W, H, [&](TCanvas& Canvas) { Label.PaintTo(Canvas); }, FileName, Compression, PixelsPerMetre);
 }

@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 int Failures = 0;
@@ -106,6 +107,22 @@ void SaveAsPngFromMenu(TfrmGlyphora& W, const QString& Path) {
     Check(Exports != nullptr, "the window has its export commands");
     if (Exports) Exports->SaveAsPng(Path);
     Check(QFile::exists(Path), "Save As Png wrote " + QFileInfo(Path).fileName());
+}
+
+// Runs a File menu command whose save dialog is answered with Path, as a user types the name.
+void ExportFromMenu(TfrmGlyphora& W, const char* Command, const QString& Path) {
+    QFile::remove(Path);
+    QTimer::singleShot(100, &W, [&W, Path] {
+        if (auto* Dialog = W.findChild<TSavePictureDialog*>("dlgSavePicture"); Dialog && Dialog->isVisible()) {
+            Dialog->selectFile(Path);
+            QMetaObject::invokeMethod(Dialog, "accept");
+        }
+    });
+    QAction* Action = W.findChild<QAction*>(Command);
+    Check(Action && Action->isEnabled(), QString("the File menu has %1").arg(Command));
+    if (Action) Action->trigger();
+    Settle();
+    Check(QFile::exists(Path), QString("%1 wrote %2").arg(Command, QFileInfo(Path).fileName()));
 }
 
 void Drive(TfrmGlyphora& W) {
@@ -236,6 +253,21 @@ void Drive(TfrmGlyphora& W) {
     const QImage B = QImage(FromCli).convertToFormat(QImage::Format_ARGB32);
     Check(!A.isNull() && A == B, QString("render --doc gives the pixels of Save As Png (%1x%2 vs %3x%4)")
                                      .arg(A.width()).arg(A.height()).arg(B.width()).arg(B.height()));
+
+    // The new exports from the File menu, each through its save dialog: the transparent PNG laid over
+    // white is the window's picture on white, and the 3D model is a closed solid's binary STL.
+    const QString AlphaPng = Out + "/window-transparent.png", Model = Out + "/window-model.stl";
+    ExportFromMenu(W, "dxExportPngAlpha", AlphaPng);
+    const QImage T = QImage(AlphaPng).convertToFormat(QImage::Format_ARGB32);
+    Check(!T.isNull() && T.size() == Label.size() && qAlpha(T.pixel(0, 0)) == 0,
+          "Save As Png (transparent) wrote the picture with a transparent background");
+    ExportFromMenu(W, "dxExport3DModel", Model);
+    QFile Stl(Model);
+    const QByteArray StlData = Stl.open(QIODevice::ReadOnly) ? Stl.readAll() : QByteArray();
+    quint32 Facets = 0;
+    if (StlData.size() >= 84) std::memcpy(&Facets, StlData.constData() + 80, 4);
+    Check(Facets > 100 && StlData.size() == qsizetype(84 + 50 * Facets),
+          QString("Export 3D Model wrote a binary STL of %1 triangles").arg(Facets));
 
     // The other panels and windows, for the manual.
     Pin(W.dxDockPanel2);
