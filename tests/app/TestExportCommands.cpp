@@ -72,6 +72,26 @@ void AnswerSaveDialog(TfrmGlyphora& Window, QString Ext, QString Filter, QString
     });
 }
 
+// The same, with the name typed into the dialog's name field as a user types it (a field that still
+// has the focus from the last time keeps its text against selectFile).
+void TypeIntoSaveDialog(TfrmGlyphora& Window, QString Ext, QString Filter, QString Name, int Dpi = 0) {
+    QTimer::singleShot(0, &Window, [&Window, Ext, Filter, Name, Dpi] {
+        auto* Dialog = Window.findChild<TSavePictureDialog*>("dlgSavePicture");
+        QVERIFY(Dialog && Dialog->isVisible());
+        QCOMPARE(Dialog->defaultSuffix(), Ext);
+        QCOMPARE(Dialog->nameFilters(), QStringList{Filter});
+        auto* Field = Dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(Field);
+        if (Dpi) {
+            auto* Resolution = Dialog->findChild<QSpinBox*>("dlgSavePictureResolution");
+            QVERIFY(Resolution && Resolution->isVisible());
+            Resolution->setValue(Dpi);
+        }
+        Field->setText(Name);
+        QMetaObject::invokeMethod(Dialog, "accept");
+    });
+}
+
 QImage ImageOfLabel(const TAALabel& Label) {
     const TBitmap24& B = Label.GetBitmap();
     QImage Image(B.Width(), B.Height(), QImage::Format_RGB32);
@@ -171,7 +191,7 @@ private slots:
     void NewExportsWriteTheirFilesFromTheMenu() {
         TAALabel& Label = *FWindow->Label();
         // The transparent PNG: the label's size, real partial alpha, the background left out.
-        AnswerSaveDialog(*FWindow, "png", "PNG (*.png)", Path("alpha"));
+        TypeIntoSaveDialog(*FWindow, "png", "PNG (*.png)", Path("alpha"));
         Command("dxExportPngAlpha")->trigger();
         const QImage Alpha(Path("alpha.png"));
         QCOMPARE(Alpha.size(), Label.size());
@@ -182,23 +202,23 @@ private slots:
         QCOMPARE(qAlpha(Alpha.pixel(0, 0)), 0);
 
         // Cutting outlines: SVG by default, the outline EPS by its extension.
-        AnswerSaveDialog(*FWindow, "svg", "Outlines for cutting (*.svg *.eps)", Path("cut"));
+        TypeIntoSaveDialog(*FWindow, "svg", "Outlines for cutting (*.svg *.eps)", Path("cut"));
         Command("dxExportCutOutlines")->trigger();
         QFile Svg(Path("cut.svg"));
         QVERIFY(Svg.open(QIODevice::ReadOnly));
         const QByteArray SvgText = Svg.readAll();
         QVERIFY(SvgText.contains("<svg") && SvgText.contains("Z\""));
-        AnswerSaveDialog(*FWindow, "svg", "Outlines for cutting (*.svg *.eps)", Path("cut.eps"));
+        TypeIntoSaveDialog(*FWindow, "svg", "Outlines for cutting (*.svg *.eps)", Path("cut.eps"));
         Command("dxExportCutOutlines")->trigger();
         QFile CutEps(Path("cut.eps"));
         QVERIFY(CutEps.open(QIODevice::ReadOnly));
         QVERIFY(CutEps.readAll().contains("closepath"));
 
         // The 3D model: binary STL by default, OBJ by its extension.
-        AnswerSaveDialog(*FWindow, "stl", "3D model (*.stl *.obj)", Path("model"));
+        TypeIntoSaveDialog(*FWindow, "stl", "3D model (*.stl *.obj)", Path("model"));
         Command("dxExport3DModel")->trigger();
         QVERIFY(QFileInfo(Path("model.stl")).size() > 84 + 50 * 100);
-        AnswerSaveDialog(*FWindow, "stl", "3D model (*.stl *.obj)", Path("model.obj"));
+        TypeIntoSaveDialog(*FWindow, "stl", "3D model (*.stl *.obj)", Path("model.obj"));
         Command("dxExport3DModel")->trigger();
         QFile Obj(Path("model.obj"));
         QVERIFY(Obj.open(QIODevice::ReadOnly));
@@ -209,21 +229,13 @@ private slots:
         TAALabel& Label = *FWindow->Label();
         for (const char* Name : {"dxExportPng", "dxExportPngAlpha"}) {
             const QString File = Path(QString(Name) + "-192.png");
-            QTimer::singleShot(0, FWindow.get(), [this, File] {
-                auto* Dialog = FWindow->findChild<TSavePictureDialog*>("dlgSavePicture");
-                auto* Dpi = Dialog ? Dialog->findChild<QSpinBox*>("dlgSavePictureResolution") : nullptr;
-                QVERIFY(Dpi && Dpi->isVisible());
-                QCOMPARE(Dpi->value(), 96);
-                Dpi->setValue(192);
-                Dialog->selectFile(File);
-                QMetaObject::invokeMethod(Dialog, "accept");
-            });
+            TypeIntoSaveDialog(*FWindow, "png", "PNG (*.png)", File, 192);
             Command(Name)->trigger();
             const QImage Big(File);
             QVERIFY2(std::abs(Big.width() - 2 * Label.width()) <= 4, qPrintable(QString::number(Big.width())));
             QVERIFY(std::abs(Big.height() - 2 * Label.height()) <= 4);
             QCOMPARE(Big.dotsPerMeterX(), 7559); // 192 dpi in the pHYs chunk
-            // The resolution goes back to the design's own for the next export.
+            // Back to the design's own resolution for the next export.
             auto* Dialog = FWindow->findChild<TSavePictureDialog*>("dlgSavePicture");
             Dialog->findChild<QSpinBox*>("dlgSavePictureResolution")->setValue(96);
         }

@@ -113,8 +113,10 @@ void SaveAsPngFromMenu(TfrmGlyphora& W, const QString& Path) {
 void ExportFromMenu(TfrmGlyphora& W, const char* Command, const QString& Path) {
     QFile::remove(Path);
     QTimer::singleShot(100, &W, [&W, Path] {
-        if (auto* Dialog = W.findChild<TSavePictureDialog*>("dlgSavePicture"); Dialog && Dialog->isVisible()) {
-            Dialog->selectFile(Path);
+        auto* Dialog = W.findChild<TSavePictureDialog*>("dlgSavePicture");
+        auto* Field = Dialog ? Dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (Dialog && Dialog->isVisible() && Field) {
+            Field->setText(Path); // typed into the name field
             QMetaObject::invokeMethod(Dialog, "accept");
         }
     });
