@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -57,6 +58,11 @@ int RunExtrudeCommand(const std::vector<std::string>& Args) {
     } catch (const EGlyphora& E) {
         throw EUsage(E.what());
     }
+    // fontconfig always finds some face; a name it does not know must not pass unnoticed.
+    TTextRasterizer& Fonts = TTextRasterizer::Instance();
+    if (!Fonts.KnowsFamily(Font.Name))
+        std::fprintf(stderr, "glyphora: warning: no font \"%s\" is installed; drawing with \"%s\"\n", Font.Name.c_str(),
+                     Fonts.MatchedFamily(Font).c_str());
     SaveSolid(BuildTextSolid(Font, Utf8ToUtf16(Text), Options), Output);
     return 0;
 }

@@ -246,6 +246,9 @@ TEST_F(ExportCli, ExtrudeWritesAClosedSolidAdmeshAccepts) {
     const TRun Obj = Run({"extrude", "\u798F", "--font", "Noto Sans CJK SC", "-o", P("x.obj")});
     ASSERT_EQ(Obj.Status, 0) << Obj.Err;
     EXPECT_EQ(Slurp(P("x.obj")).rfind("# glyphora", 0), 0u);
+    const TRun Unknown = Run({"extrude", "\u798F", "--font", "No Such Face", "-o", P("u.stl")});
+    EXPECT_EQ(Unknown.Status, 0);
+    EXPECT_EQ(Unknown.Err.rfind("glyphora: warning: no font \"No Such Face\" is installed", 0), 0u) << Unknown.Err;
     const TRun Empty = Run({"extrude", "", "-o", P("e.stl")});
     ASSERT_EQ(Empty.Status, 0) << Empty.Err;
     EXPECT_EQ(fs::file_size(P("e.stl")), 84u);
