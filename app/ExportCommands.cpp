@@ -7,7 +7,12 @@
 #include "export/PrintReport.h"
 #include "export/RasterExport.h"
 #include "export/SvgExport.h"
+#include "export/CutExport.h"
+#include "export/CutOutline.h"
+#include "scene3d/TextSolid.h"
+#include "platform/ImageLimits.h"
 #include "render/AACtrls/AALabel.h"
+#include "render/AACtrls/ScaledPicture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,8 +24,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QSpinBox>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace {
 constexpr int PreviewPaneSize = 160;
@@ -59,7 +67,27 @@ TSavePictureDialog::TSavePictureDialog(QWidget* Parent) : QFileDialog(Parent) {
         FPreview->setFrameShape(QFrame::StyledPanel);
         Grid->addWidget(FPreview, 1, Grid->columnCount(), 1, 1, Qt::AlignTop);
         connect(this, &QFileDialog::currentChanged, this, &TSavePictureDialog::PreviewFile);
+        FResolutionLabel = new QLabel(tr("Resolution (dpi):"), this);
+        FResolution = new QSpinBox(this);
+        FResolution->setObjectName("dlgSavePictureResolution");
+        FResolution->setRange(24, 2400);
+        FResolution->setValue(96);
+        FResolutionLabel->setBuddy(FResolution);
+        const int Row = Grid->rowCount();
+        Grid->addWidget(FResolutionLabel, Row, 0);
+        Grid->addWidget(FResolution, Row, 1);
+        ShowResolution(false);
     }
+}
+
+void TSavePictureDialog::ShowResolution(bool Shown) {
+    if (!FResolution) return;
+    FResolutionLabel->setVisible(Shown);
+    FResolution->setVisible(Shown);
+}
+
+int TSavePictureDialog::Resolution() const {
+    return FResolution && !FResolution->isHidden() ? FResolution->value() : 96;
 }
 
 void TSavePictureDialog::PreviewFile(const QString& Path) {
@@ -138,6 +166,9 @@ TExportCommands::TExportCommands(TfrmGlyphora& Form)
     Wire("dxBarPrint", &TExportCommands::dxBarPrintClick);
     Wire("dxBCopyClipBoard", &TExportCommands::CopyToClipboard);
     Wire("dxBarLargeButton1", &TExportCommands::dxBarLargeButton1Click);
+    Wire("dxExportPngAlpha", &TExportCommands::dxExportPngAlphaClick);
+    Wire("dxExportCutOutlines", &TExportCommands::dxExportCutOutlinesClick);
+    Wire("dxExport3DModel", &TExportCommands::dxExport3DModelClick);
     if (Form.btntestbtn)
         connect(Form.btntestbtn, &QToolButton::clicked, this, [this] { Guarded([this] { CopyToClipboard(); }); });
     Form.installEventFilter(this);
@@ -179,8 +210,29 @@ void TExportCommands::dxBarSaveToBmpClick() {
 void TExportCommands::dxExportPngClick() {
     dlgSavePicture->SetDefaultExt("png");
     dlgSavePicture->SetFilter("PNG (*.png)");
-    if (const auto FileName = dlgSavePicture->Execute()) SaveAsPng(*FileName);
+    dlgSavePicture->ShowResolution(true);
+    const auto FileName = dlgSavePicture->Execute();
+    const int Dpi = dlgSavePicture->Resolution();
+    dlgSavePicture->ShowResolution(false);
+    if (FileName) SaveAsPngAt(*FileName, Dpi, false);
     Repaint();
+}
+
+void TExportCommands::SaveAsPngAt(const QString& FileName, int Dpi, bool Alpha) {
+    const std::string File = QFile::encodeName(FileName).toStdString();
+    TAALabel& Label = *FForm.AALabel1;
+    if (Dpi == 96) {
+        if (Alpha)
+            SaveAsAlphaPng(Label, File);
+        else
+            ::SaveAsPng(Label, File);
+        return;
+    }
+    const auto Big = ScaledLabel(Label, Dpi / 96.0);
+    if (Alpha)
+        SaveAsAlphaPng(*Big, File, TPngCompression::pcFast, PixelsPerMetreOfDpi(Dpi));
+    else
+        ::SaveAsPng(*Big, File, TPngCompression::pcFast, PixelsPerMetreOfDpi(Dpi));
 }
 
 void TExportCommands::SaveAsPng(const QString& FileName) {
@@ -209,6 +261,41 @@ void TExportCommands::SaveAsPdf(const QString& FileName) {
     ::SaveAsPdf(*FForm.AALabel1, QFile::encodeName(FileName).toStdString());
 }
 
+void TExportCommands::dxExportPngAlphaClick() {
+    dlgSavePicture->SetDefaultExt("png");
+    dlgSavePicture->SetFilter("PNG (*.png)");
+    dlgSavePicture->ShowResolution(true);
+    const auto FileName = dlgSavePicture->Execute();
+    const int Dpi = dlgSavePicture->Resolution();
+    dlgSavePicture->ShowResolution(false);
+    if (FileName) SaveAsPngAt(*FileName, Dpi, true);
+    Repaint();
+}
+
+void TExportCommands::dxExportCutOutlinesClick() {
+    dlgSavePicture->SetDefaultExt("svg");
+    dlgSavePicture->SetFilter(tr("Outlines for cutting (*.svg *.eps)"));
+    if (const auto FileName = dlgSavePicture->Execute()) {
+        const std::string File = QFile::encodeName(*FileName).toStdString();
+        if (FileName->endsWith(".eps", Qt::CaseInsensitive))
+            ExportOutlineEpsCut(FForm.AALabel1->Caption(), FForm.AALabel1->Font(), DefaultOutlinePrecision, File);
+        else
+            SaveCutSvg(*FForm.AALabel1, File);
+    }
+    Repaint();
+}
+
+void TExportCommands::dxExport3DModelClick() {
+    dlgSavePicture->SetDefaultExt("stl");
+    dlgSavePicture->SetFilter(tr("3D model (*.stl *.obj)"));
+    if (const auto FileName = dlgSavePicture->Execute()) {
+        const std::string File = QFile::encodeName(*FileName).toStdString();
+        SolidFormatOf(File); // an unknown extension fails before the work
+        SaveSolid(BuildTextSolid(FForm.AALabel1->Font(), FForm.AALabel1->Caption()), File);
+    }
+    Repaint();
+}
+
 void TExportCommands::dxBarPrintClick() {
     const QString TempFile = QFile::decodeName(QByteArray::fromStdString(FForm.GetTempFileName(".bmp")));
     FForm.AALabel1->SaveToFile(QFile::encodeName(TempFile).toStdString());
@@ -217,7 +304,19 @@ void TExportCommands::dxBarPrintClick() {
         throw EFileError(tr("The picture for printing cannot be read from \"%1\"").arg(TempFile).toStdString());
     }
     FReport->PlacePicture();
+    // The page is drawn by the engine at the printer's resolution, not from the 96-ppi picture.
+    FReport->DrawAtScale = [this](double Scale) {
+        TAALabel& Label = *FForm.AALabel1;
+        // A picture that would pass a quarter of the memory limit is drawn at the largest scale
+        // that stays within it.
+        const double Pixels = double(std::max(Label.width(), 1)) * std::max(Label.height(), 1) * 3;
+        Scale = std::clamp(std::min(Scale, std::sqrt(double(ImageLimits().MaxJobBytes) / 4 / Pixels)), 1.0, 100.0);
+        const auto Big = ScaledLabel(Label, Scale);
+        Big->Paint();
+        return ImageOf(Big->GetBitmap());
+    };
     if (FReport->PrepareReport()) FReport->ShowPreparedReport(&FForm);
+    FReport->DrawAtScale = nullptr;
     QFile::remove(TempFile);
     Repaint();
 }

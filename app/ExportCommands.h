@@ -13,6 +13,7 @@
 
 class QAction;
 class QLabel;
+class QSpinBox;
 class TfrmGlyphora;
 class TfrmEpsOutline;
 class TPrintReport;
@@ -27,10 +28,17 @@ public:
     void SetFilter(const QString& Filter) { setNameFilter(Filter); }
     // Shows the dialog modally; the chosen file name, or nothing when the user cancels.
     std::optional<QString> Execute();
+    // The print size of a picture export: a resolution in dots per inch at which the picture is
+    // drawn (96: the design's own pixels). Shown only for the commands that take it; the value stays
+    // from one export to the next.
+    void ShowResolution(bool Shown);
+    int Resolution() const;
 
 private:
     void PreviewFile(const QString& Path);
     QLabel* FPreview = nullptr;
+    QLabel* FResolutionLabel = nullptr;
+    QSpinBox* FResolution = nullptr;
 };
 
 // Ctrl+C taken for the main window before any control sees it, while the window is active: the
@@ -76,6 +84,15 @@ public:
     void SaveAsSvg(const QString& FileName);
     void dxExportPdfClick();
     void SaveAsPdf(const QString& FileName);
+    // The PNG (white transparent, or with real alpha) drawn at Dpi; 96 is the design's own size.
+    void SaveAsPngAt(const QString& FileName, int Dpi, bool Alpha);
+    // Save As Png (transparent): the picture with real alpha, without the label's background.
+    void dxExportPngAlphaClick();
+    // Save Outlines for Cutting: the union of the glyphs as closed paths, SVG (where the picture
+    // draws them) or outline EPS (the outline export's layout), by the chosen extension.
+    void dxExportCutOutlinesClick();
+    // Export 3D Model: the caption as a closed solid, binary STL or OBJ by the chosen extension.
+    void dxExport3DModelClick();
     void dxBarPrintClick();
     void CopyToClipboard();
     void dxBarLargeButton1Click();

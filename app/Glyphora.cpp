@@ -206,6 +206,11 @@ void TfrmGlyphora::CreateMenus() {
         A->setEnabled(false);
         File->insertAction(AfterPng, A);
     }
+    // More exports: real transparency, cutting outlines, a printable solid.
+    File->insertActions(findChild<QAction*>("dxBarLargeButton2"),
+                        {Action("dxExportPngAlpha", tr("Save As Png (transparent)")),
+                         Action("dxExportCutOutlines", tr("Save Outlines for Cutting\u2026")),
+                         Action("dxExport3DModel", tr("Export 3D Model\u2026"))});
     QAction* ExportEps = findChild<QAction*>("dxbrlrgbtnExportEPS");
     ExportEps->setToolTip(tr("Save As EPS"));
     ExportEps->setEnabled(true);

@@ -2,12 +2,21 @@
 // that run commands in-process use.
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "export/CutExport.h"
+
+namespace {
+// Every render job: documents and cutting outlines included.
+int RunAnyRenderCommand(const std::vector<std::string>& Args) {
+    return RunRenderCommandWith(Args, LoadSymDocument, SaveSymDocument, SaveCutSvg);
+}
+} // namespace
 
 std::span<const TCommand> AllCommands() {
     static const TCommand Commands[] = {
-        {"render", RunRenderDocCommand, PrintRenderHelp},
+        {"render", RunAnyRenderCommand, PrintRenderHelp},
         {"eps-3d", RunEps3dCommand},
         {"eps-outline", RunEpsOutlineCommand},
+        {"extrude", RunExtrudeCommand},
         {"translate", RunTranslateCommand},
         {"pinyin", RunPinyinCommand},
     };

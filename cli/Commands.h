@@ -14,8 +14,13 @@ class TAALabel;
 using TDocumentLoader = void (*)(TAALabel& Label, const std::string& Path);
 // Writes Label's design as a ".sym" document (render TEXT ... -o FILE.sym).
 using TDocumentSaver = void (*)(TAALabel& Label, const std::string& Path);
+// Writes Label's cutting outlines as an SVG (render TEXT --cut -o FILE.svg); the render module
+// goes without it, so that a picture job never loads the tessellator.
+using TCutWriter = void (*)(TAALabel& Label, const std::string& Path);
 int RunRenderCommandWith(const std::vector<std::string>& Args, TDocumentLoader LoadDocument,
-                         TDocumentSaver SaveDocument = nullptr);
+                         TDocumentSaver SaveDocument = nullptr, TCutWriter WriteCut = nullptr);
+// render with --cut: the render command with the cutting outlines' writer.
+int RunRenderCutCommand(const std::vector<std::string>& Args);
 // glyphora render --list-properties: every --set path with its type, the values, the start-up look.
 void PrintRenderProperties();
 // The help lines of the render command: its defaults, the start-up look.
@@ -24,6 +29,8 @@ void PrintRenderHelp();
 int RunEps3dCommand(const std::vector<std::string>& Args);
 // The text's glyph outlines as line segments in an EPS file (no toolkit).
 int RunEpsOutlineCommand(const std::vector<std::string>& Args);
+// The text as a closed solid in a binary STL or OBJ file (no toolkit, no GL context).
+int RunExtrudeCommand(const std::vector<std::string>& Args);
 
 // translate WORD: one result a line (Chinese, pinyin, meaning); exit 1 when nothing is found.
 int RunTranslateCommand(const std::vector<std::string>& Args);

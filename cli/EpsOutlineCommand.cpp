@@ -1,8 +1,10 @@
 // The eps-outline command: TEXT's glyph outlines as an outline EPS, as the designer's "Save As
-// EPS(outline)" writes it with the outline window's design layout. No toolkit is loaded.
+// EPS(outline)" writes it with the outline window's design layout; --cut writes the union of the
+// glyphs as closed paths instead. No toolkit is loaded.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
+#include "export/CutOutline.h"
 #include "export/OutlineEps.h"
 #include "platform/ImageLimits.h"
 #include "platform/TextRasterizer.h"
@@ -15,6 +17,7 @@ int RunEpsOutlineCommand(const std::vector<std::string>& Args) {
     bool HaveText = false;
     TFont Font = DefaultOutlineFont();
     int Precision = DefaultOutlinePrecision;
+    bool Cut = false;
     TArgReader R(Args, "eps-outline");
     while (R.Next()) {
         const std::string& Name = R.Name();
@@ -31,6 +34,8 @@ int RunEpsOutlineCommand(const std::vector<std::string>& Args) {
             Precision = ParseIntOption(R.Take(), "--precision", 1, 100);
         } else if (Name == "--memory-limit") {
             ImageLimits().MaxJobBytes = ParseMemoryLimit(R.Take());
+        } else if (Name == "--cut") {
+            Cut = true;
         } else {
             R.Unknown();
         }
@@ -43,6 +48,9 @@ int RunEpsOutlineCommand(const std::vector<std::string>& Args) {
     if (Length > MaxOutlineTextLength)
         throw EUsage("TEXT has " + std::to_string(Length) + " characters; eps-outline takes at most " +
                      std::to_string(MaxOutlineTextLength) + ", as a design's caption");
-    ExportOutlineEps(Utf8ToUtf16(Text), Font, Precision, Output);
+    if (Cut)
+        ExportOutlineEpsCut(Utf8ToUtf16(Text), Font, Precision, Output);
+    else
+        ExportOutlineEps(Utf8ToUtf16(Text), Font, Precision, Output);
     return 0;
 }

@@ -12,9 +12,12 @@
 #include "render/AACtrls/AALabel.h"
 #include "render/AACtrls/PreviewSettings.h"
 #include "render/AACtrls/LabelProperties.h"
+#include "render/AACtrls/ScaledPicture.h"
 
 #include <QApplication>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -41,7 +44,20 @@ struct TRenderOptions {
     std::vector<TSetting> Settings;
     TPngCompression Compression = TPngCompression::pcFast;
     std::optional<std::uint64_t> MemoryLimit;
+    bool Alpha = false; // --alpha: a PNG with real transparency
+    bool Cut = false;   // --cut: the cutting outlines as an SVG
+    // The print size: --scale, or --dpi with the picture's physical width or height (without one,
+    // a design pixel is a screen pixel of 1/96 inch).
+    std::optional<double> Scale, Dpi, WidthMm, HeightMm;
 };
+
+double ParsePositive(const std::string& Text, const std::string& Name, double High) {
+    double Value = 0;
+    const auto R = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    if (R.ec != std::errc() || R.ptr != Text.data() + Text.size() || !std::isfinite(Value) || Value <= 0 || Value > High)
+        throw EUsage(Name + " needs a number above 0 and up to " + std::to_string(int(High)) + ", not '" + Text + "'");
+    return Value;
+}
 
 std::string KindName(const TPropInfo& Info) {
     switch (Info.Kind) {
@@ -104,6 +120,18 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
             if (!ParseByteSize(V, Bytes))
                 throw EUsage("--memory-limit needs a size such as 512M or 2G, not '" + V + "'");
             O.MemoryLimit = Bytes;
+        } else if (Name == "--scale") {
+            O.Scale = ParsePositive(R.Take(), "--scale", 100);
+        } else if (Name == "--dpi") {
+            O.Dpi = ParsePositive(R.Take(), "--dpi", 9600);
+        } else if (Name == "--width-mm") {
+            O.WidthMm = ParsePositive(R.Take(), "--width-mm", 10000);
+        } else if (Name == "--height-mm") {
+            O.HeightMm = ParsePositive(R.Take(), "--height-mm", 10000);
+        } else if (Name == "--alpha") {
+            O.Alpha = true;
+        } else if (Name == "--cut") {
+            O.Cut = true;
         } else if (Name == "--set") {
             const std::string S = R.Take();
             const auto Eq = S.find('=');
@@ -129,13 +157,18 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
     }
     // A vector document of no text is a valid, empty picture; the raster formats need ink to size.
     if (O.Document.empty() && O.Text.empty() && !Vector) throw EUsage("TEXT is empty");
+    if (O.Cut && !EndsWithNoCase(O.Output, ".svg")) throw EUsage("--cut writes an SVG: -o FILE.svg");
+    if (O.Alpha && !EndsWithNoCase(O.Output, ".png")) throw EUsage("--alpha is for a PNG: -o FILE.png");
+    if ((O.WidthMm || O.HeightMm) && !O.Dpi) throw EUsage("--width-mm and --height-mm need --dpi");
+    if (O.WidthMm && O.HeightMm) throw EUsage("give --width-mm or --height-mm, not both (the picture keeps its shape)");
+    if (O.Scale && (O.WidthMm || O.HeightMm)) throw EUsage("--scale and a physical size both set the size; give one");
     return O;
 }
 
 // Qt's own diagnostics would break the one-line contract of stderr.
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-int Render(const TRenderOptions& O, TDocumentLoader LoadDocument, TDocumentSaver SaveDocument) {
+int Render(const TRenderOptions& O, TDocumentLoader LoadDocument, TDocumentSaver SaveDocument, TCutWriter WriteCut) {
     // The font configuration (fontconfig reads some sixty files) loads on the second core while the
     // toolkit starts on this one; a failure there is met again, and reported, at the first use.
     std::jthread WarmFonts([] {
@@ -199,26 +232,47 @@ int Render(const TRenderOptions& O, TDocumentLoader LoadDocument, TDocumentSaver
         SaveDocument(Label, O.Output);
         return 0;
     }
+    // A print size: the design drawn again by the engine at that size.
+    std::unique_ptr<TAALabel> PrintSize;
+    if (O.Scale || O.Dpi) {
+        Label.AdjustSize();
+        double Scale = O.Scale ? *O.Scale : *O.Dpi / 96;
+        if (O.WidthMm) Scale = *O.WidthMm / 25.4 * *O.Dpi / std::max(Label.width(), 1);
+        if (O.HeightMm) Scale = *O.HeightMm / 25.4 * *O.Dpi / std::max(Label.height(), 1);
+        if (Scale > 100) throw EGlyphora("the print size asks for " + std::to_string(int(Scale)) + " times the design's size (at most 100)");
+        if (Scale != 1) PrintSize = ScaledLabel(Label, Scale);
+    }
+    TAALabel& Picture = PrintSize ? *PrintSize : Label;
+    const std::uint32_t Density = O.Dpi ? PixelsPerMetreOfDpi(*O.Dpi) : 0;
+    if (O.Cut) {
+        if (!WriteCut) throw EGlyphora("--cut is not available in this build (it needs the glyph tessellator)");
+        WriteCut(Picture, O.Output);
+        return 0;
+    }
     if (EndsWithNoCase(O.Output, ".svg")) {
-        SaveAsSvg(Label, O.Output);
+        SaveAsSvg(Picture, O.Output);
         return 0;
     }
     if (EndsWithNoCase(O.Output, ".pdf")) {
-        SaveAsPdf(Label, O.Output);
+        SaveAsPdf(Picture, O.Output);
+        return 0;
+    }
+    if (O.Alpha) {
+        SaveAsAlphaPng(Picture, O.Output, O.Compression, Density);
         return 0;
     }
     if (EndsWithNoCase(O.Output, ".png")) {
         // The PNG is the label painted over white, not its buffer: the label stays unloaded, so the
         // job draws its picture once, in PaintTo.
-        SaveAsPng(Label, O.Output, O.Compression);
+        SaveAsPng(Picture, O.Output, O.Compression, Density);
     } else {
         // A label made in code renders its buffer on its first paint.
-        Label.Paint();
+        Picture.Paint();
         // The BMP is the label's buffer, which a transparent label never renders.
-        if (Label.Effect().Transparent())
+        if (Picture.Effect().Transparent())
             throw EGlyphora("Effect.Transparent is set: a transparent label keeps no picture to write as BMP "
                             "(a .png output works)");
-        SaveAsBmp(Label, O.Output);
+        SaveAsBmp(Picture, O.Output);
     }
     return 0;
 }
@@ -232,12 +286,12 @@ static bool ListsProperties(const std::vector<std::string>& Args) {
 }
 
 int RunRenderCommand(const std::vector<std::string>& Args) {
-    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), nullptr, nullptr);
+    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), nullptr, nullptr, nullptr);
 }
 
 int RunRenderCommandWith(const std::vector<std::string>& Args, TDocumentLoader LoadDocument,
-                         TDocumentSaver SaveDocument) {
-    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), LoadDocument, SaveDocument);
+                         TDocumentSaver SaveDocument, TCutWriter WriteCut) {
+    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), LoadDocument, SaveDocument, WriteCut);
 }
 
 void PrintRenderHelp() {

@@ -38,6 +38,7 @@ std::string_view ModuleFor(int argc, char** argv) {
     static constexpr TRoute Routes[] = {
         {"render", "render"}, {"--help", "render"},       {"-h", "render"},      {"help", "render"},
         {"eps-3d", "gl3d"},   {"eps-outline", "outline"}, {"translate", "docs"}, {"pinyin", "docs"},
+        {"extrude", "solid"},
     };
     if (Command == "render")
         for (int I = 2; I < argc; ++I) {
@@ -46,6 +47,8 @@ std::string_view ModuleFor(int argc, char** argv) {
             // A saved design is read, and a design document written, by the scripts: those jobs
             // need the interpreter.
             if (A == "--doc" || A.substr(0, 6) == "--doc=") return "docs";
+            // The cutting outlines need the glyph tessellator, which the picture jobs go without.
+            if (A == "--cut") return "cut";
             const std::string_view Prev = I > 2 ? std::string_view(argv[I - 1]) : std::string_view();
             std::string_view Out;
             if (Prev == "-o" || Prev == "--output")

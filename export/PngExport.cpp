@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -106,7 +107,8 @@ using TPngSink = std::function<void(std::string_view Bytes)>;
 // RowsDone runs once every row is taken: the caller frees its picture there, so that the picture and
 // the compressed output are never held at once.
 void EncodePngTo(const std::string& FileName, int Width, int Height, const TRowSource& Rows,
-                 TPngCompression Compression, const TPngSink& Sink, const std::function<void()>& RowsDone = {}) {
+                 TPngCompression Compression, const TPngSink& Sink, std::uint32_t PixelsPerMetre = 0,
+                 const std::function<void()>& RowsDone = {}) {
     if (Width <= 0 || Height <= 0)
         throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" + std::to_string(Width) +
                          " x " + std::to_string(Height) + " pixels)");
@@ -137,7 +139,7 @@ void EncodePngTo(const std::string& FileName, int Width, int Height, const TRowS
     if (!Compressor) throw EFileError("Cannot write \"" + FileName + "\": out of memory");
     const std::size_t Bound = libdeflate_zlib_compress_bound(Compressor.get(), Filtered);
     static constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const std::size_t Head = 8 + 25 + 8;
+    const std::size_t Head = 8 + 25 + 21 + 8;
     auto File = RawBytes(Head + Bound + 4 + 12);
     std::uint8_t* P = File.get();
     std::memcpy(P, Signature, 8);
@@ -151,6 +153,13 @@ void EncodePngTo(const std::string& FileName, int Width, int Height, const TRowS
     Ihdr[11] = 0;  // adaptive filtering, five filter types
     Ihdr[12] = 0;  // not interlaced
     P = CloseChunk(P, "IHDR", 13);
+    if (PixelsPerMetre) {
+        // The physical size: the same density on both axes, in pixels per metre.
+        PutU32(P + 8, PixelsPerMetre);
+        PutU32(P + 12, PixelsPerMetre);
+        P[16] = 1;
+        P = CloseChunk(P, "pHYs", 9);
+    }
     const std::size_t Packed =
         libdeflate_zlib_compress(Compressor.get(), Data.get(), Filtered, P + 8, Bound);
     Data.reset();
@@ -166,10 +175,11 @@ void EncodePngTo(const std::string& FileName, int Width, int Height, const TRowS
 }
 
 void WritePng(const std::string& FileName, int Width, int Height, const TRowSource& Rows,
-              TPngCompression Compression, const std::function<void()>& RowsDone = {}) {
+              TPngCompression Compression, std::uint32_t PixelsPerMetre = 0,
+              const std::function<void()>& RowsDone = {}) {
     EncodePngTo(
         FileName, Width, Height, Rows, Compression,
-        [&](std::string_view Bytes) { WriteFileAtomically(FileName, Bytes); }, RowsDone);
+        [&](std::string_view Bytes) { WriteFileAtomically(FileName, Bytes); }, PixelsPerMetre, RowsDone);
 }
 
 } // namespace
@@ -222,7 +232,7 @@ std::uint64_t PngWriterBytes(int Width, int Height) {
 }
 
 void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string& FileName,
-               TPngCompression Compression) {
+               TPngCompression Compression, std::uint32_t PixelsPerMetre) {
     if (Width <= 0 || Height <= 0)
         throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" + std::to_string(Width) +
                          " x " + std::to_string(Height) + " pixels)");
@@ -244,7 +254,7 @@ void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string
                 Rgba[3] = (Bgr[0] & Bgr[1] & Bgr[2]) == 0xFF ? 0 : 255;
             }
         },
-        Compression, [&] { Bitmap = TBitmap24(); });
+        Compression, PixelsPerMetre, [&] { Bitmap = TBitmap24(); });
 }
 
 std::string EncodePng(int Width, int Height, const std::function<void(int Y, std::uint8_t* Rgba)>& Rows,
@@ -253,4 +263,40 @@ std::string EncodePng(int Width, int Height, const std::function<void(int Y, std
     EncodePngTo("the embedded picture", Width, Height, Rows, Compression,
                 [&](std::string_view Encoded) { Bytes.assign(Encoded); });
     return Bytes;
+}
+
+void UnmixRow(const std::uint8_t* OverBlack, const std::uint8_t* OverWhite, int Width, std::uint8_t* Rgba) {
+    for (int X = 0; X < Width; ++X, OverBlack += 3, OverWhite += 3, Rgba += 4) {
+        // The three channels see the same coverage; their mean evens out each one's rounding.
+        int Spread = 0;
+        for (int C = 0; C < 3; ++C) Spread += std::max(int(OverWhite[C]) - int(OverBlack[C]), 0);
+        const int A = 255 - std::min((Spread + 1) / 3, 255);
+        Rgba[3] = std::uint8_t(A);
+        for (int C = 0; C < 3; ++C)
+            Rgba[2 - C] = A == 0 ? 0 : std::uint8_t(std::min((int(OverBlack[C]) * 255 + A / 2) / A, 255));
+    }
+}
+
+void SaveAsAlphaPng(int Width, int Height, const TPaintTo& PaintTo, const std::string& FileName,
+                    TPngCompression Compression, std::uint32_t PixelsPerMetre) {
+    if (Width <= 0 || Height <= 0)
+        throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" + std::to_string(Width) +
+                         " x " + std::to_string(Height) + " pixels)");
+    TBitmap24 OverBlack(Width, Height, 0x000000), OverWhite(Width, Height, 0xFFFFFF);
+    {
+        TCanvas Canvas(&OverBlack);
+        PaintTo(Canvas);
+    }
+    {
+        TCanvas Canvas(&OverWhite);
+        PaintTo(Canvas);
+    }
+    WritePng(
+        FileName, Width, Height,
+        [&](int Y, std::uint8_t* Rgba) { UnmixRow(OverBlack.ScanLine(Y), OverWhite.ScanLine(Y), Width, Rgba); },
+        Compression, PixelsPerMetre, [&] { OverBlack = TBitmap24(), OverWhite = TBitmap24(); });
+}
+
+std::uint32_t PixelsPerMetreOfDpi(double Dpi) {
+    return Dpi > 0 ? std::uint32_t(std::lround(Dpi / 0.0254)) : 0;
 }

@@ -38,6 +38,11 @@ void SavePngToFile(const TPngImage& Png, const std::string& FileName,
 // A Width x Height picture as the bytes of a PNG file (RGBA); Rows fills row Y, Width * 4 bytes.
 std::string EncodePng(int Width, int Height, const std::function<void(int Y, std::uint8_t* Rgba)>& Rows,
                       TPngCompression Compression = TPngCompression::pcFast);
+// One row of a picture with real transparency, from the same drawing over black and over white: a
+// pixel that covers the background by a fraction a shows b = a c over black and w = a c + (1 - a) 255
+// over white, so a = 1 - (w - b) / 255 and the colour c = b / a (un-premultiplied). Rgba receives
+// Width pixels of red, green, blue and alpha; a pixel nothing covers is (0, 0, 0, 0).
+void UnmixRow(const std::uint8_t* OverBlackBgr, const std::uint8_t* OverWhiteBgr, int Width, std::uint8_t* Rgba);
 
 // Paints the picture onto a canvas whose target is a Width x Height bitmap.
 using TPaintTo = std::function<void(TCanvas& Canvas)>;
@@ -48,5 +53,13 @@ using TPaintTo = std::function<void(TCanvas& Canvas)>;
 // (at worst a little more than the rows).
 std::uint64_t PngWriterBytes(int Width, int Height);
 
+// PixelsPerMetre, when not 0, is written as the picture's physical density (a pHYs chunk).
 void SaveAsPng(int Width, int Height, const TPaintTo& PaintTo, const std::string& FileName,
-               TPngCompression Compression = TPngCompression::pcFast);
+               TPngCompression Compression = TPngCompression::pcFast, std::uint32_t PixelsPerMetre = 0);
+// The picture with real transparency: PaintTo is drawn over black and over white, and each pixel's
+// coverage and colour are taken from the pair (UnmixRow). Laid over any colour, the file shows what
+// the drawing shows over that colour.
+void SaveAsAlphaPng(int Width, int Height, const TPaintTo& PaintTo, const std::string& FileName,
+                    TPngCompression Compression = TPngCompression::pcFast, std::uint32_t PixelsPerMetre = 0);
+// Pixels per metre of a density in dots per inch, as the pHYs chunk holds it.
+std::uint32_t PixelsPerMetreOfDpi(double Dpi);

@@ -10,6 +10,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -61,6 +62,18 @@ void TPrintReport::Render(QPrinter* Printer) const {
     QPainter Painter(Printer);
     if (!Painter.isActive() || !FPrepared) return;
     // The painter's origin is the printable area's corner (the printer is not in full-page mode).
+    if (DrawAtScale) {
+        const int Resolution = Printer->resolution();
+        const QImage Picture = DrawAtScale(Resolution / 96.0);
+        const QSizeF Area = Printer->pageLayout().paintRectPixels(Resolution).size();
+        const QPointF At(std::max(0.0, (Area.width() - Picture.width()) / 2),
+                         std::max(0.0, (Area.height() - Picture.height()) / 2));
+        FPrintedRect = QRectF(At, QSizeF(Picture.size()));
+        // Pixel for pixel, and kept lossless in a PDF (the engine would store JPEG otherwise).
+        Painter.setRenderHint(QPainter::LosslessImageRendering, true);
+        Painter.drawImage(At, Picture);
+        return;
+    }
     const double DevicePerUnit = Printer->resolution() / 96.0;
     Painter.scale(DevicePerUnit, DevicePerUnit);
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -48,6 +49,13 @@ public:
     QPrinter& Printer() { return *FPrinter; }
     QRectF PictureRect() const { return {FPictureTopLeft, FPictureSize}; } // report units
     bool Prepared() const { return FPrepared; }
+    // When set, the page shows the picture this draws at the scale it is given (device pixels per
+    // report unit: the printer's resolution over 96), centred on the printable area, instead of the
+    // loaded picture enlarged: the engine draws the print at the printer's resolution.
+    std::function<QImage(double Scale)> DrawAtScale;
+    // Where the last Render put that picture, in device pixels from the printable area's corner.
+    QRectF PrintedRect() const { return FPrintedRect; }
+
     // Runs once the preview window is up (tests drive the modal preview through it).
     std::function<void(QPrintPreviewDialog&)> OnPreviewShown;
 
@@ -57,4 +65,5 @@ private:
     QSizeF FPictureSize;
     QPointF FPictureTopLeft;
     bool FPrepared = false;
+    mutable QRectF FPrintedRect; // a record of the last Render, which draws without changing the report
 };

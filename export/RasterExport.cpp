@@ -16,12 +16,25 @@ void SaveAsBmp(const TAALabel& Label, const std::string& FileName) {
     Label.SaveToFile(FileName);
 }
 
-void SaveAsPng(TAALabel& Label, const std::string& FileName, TPngCompression Compression) {
+void SaveAsPng(TAALabel& Label, const std::string& FileName, TPngCompression Compression,
+               std::uint32_t PixelsPerMetre) {
     // A transparent label keeps no rendered size; without this its picture could be cut.
     Label.AdjustSize();
     // The PNG writer's picture, filtered rows and compressed data come on top of the label's own job.
     const int W = Label.width(), H = Label.height();
     Label.CheckMemory(PngWriterBytes(W, H), "The PNG");
     SaveAsPng(
-        Label.width(), Label.height(), [&](TCanvas& Canvas) { Label.PaintTo(Canvas); }, FileName, Compression);
+        Label.width(), Label.height(), [&](TCanvas& Canvas) { Label.PaintTo(Canvas); }, FileName, Compression,
+        PixelsPerMetre);
+}
+
+void SaveAsAlphaPng(TAALabel& Label, const std::string& FileName, TPngCompression Compression,
+                    std::uint32_t PixelsPerMetre) {
+    Label.AdjustSize();
+    // The drawing over black and over white, then the writer's rows and compressed data (the two
+    // drawings are freed once the rows are taken).
+    const int W = Label.width(), H = Label.height();
+    Label.CheckMemory(ImageBytes(W, H, 3) + PngWriterBytes(W, H), "The PNG");
+    SaveAsAlphaPng(
+        W, H, [&](TCanvas& Canvas) { Label.PaintTo(Canvas); }, FileName, Compression, PixelsPerMetre);
 }

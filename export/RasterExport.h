@@ -13,4 +13,8 @@ void SaveAsBmp(const TAALabel& Label, const std::string& FileName);
 // it with PaintTo (no background), pure white made transparent, written as PNG. PaintTo goes through the
 // label's text placement, which fits an auto-sized label's size first, hence the non-const label.
 void SaveAsPng(TAALabel& Label, const std::string& FileName,
-               TPngCompression Compression = TPngCompression::pcFast);
+               TPngCompression Compression = TPngCompression::pcFast, std::uint32_t PixelsPerMetre = 0);
+// The label's picture with real transparency (SaveAsAlphaPng): text and shadow with their own
+// coverage and opacity, the label's background colour and picture left out.
+void SaveAsAlphaPng(TAALabel& Label, const std::string& FileName,
+                    TPngCompression Compression = TPngCompression::pcFast, std::uint32_t PixelsPerMetre = 0);

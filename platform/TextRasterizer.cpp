@@ -705,3 +705,127 @@ std::unique_ptr<TPreparedRun> TTextRasterizer::Prepare(const TFont& Font, std::u
     }
     return Run;
 }
+
+namespace {
+// Outline pieces in 26.6 raster coordinates to polygons in pixels; a curve is cut into as many chords
+// as its control polygon's second difference asks for (see GlyphContours).
+struct TPolygonSink {
+    std::vector<TTextRasterizer::TPolygon> Polygons;
+    double Tolerance = 0.05;
+    std::array<double, 2> Last{};
+    static std::array<double, 2> P(const FT_Vector* V) { return {V->x / 64.0, V->y / 64.0}; }
+    void Add(std::array<double, 2> Q) {
+        auto& C = Polygons.back();
+        if (C.empty() || C.back() != Q) C.push_back(Q);
+        Last = Q;
+    }
+    int Steps(double SecondDiff, double Factor) const {
+        return int(std::clamp(std::ceil(std::sqrt(SecondDiff * Factor / Tolerance)), 1.0, 64.0));
+    }
+    static int MoveTo(const FT_Vector* To, void* User) {
+        auto* S = static_cast<TPolygonSink*>(User);
+        S->Polygons.emplace_back();
+        S->Add(P(To));
+        return 0;
+    }
+    static int LineTo(const FT_Vector* To, void* User) {
+        static_cast<TPolygonSink*>(User)->Add(P(To));
+        return 0;
+    }
+    static int ConicTo(const FT_Vector* Control, const FT_Vector* To, void* User) {
+        auto* S = static_cast<TPolygonSink*>(User);
+        const auto P0 = S->Last, P1 = P(Control), P2 = P(To);
+        const int N = S->Steps(std::hypot(P0[0] - 2 * P1[0] + P2[0], P0[1] - 2 * P1[1] + P2[1]), 0.25);
+        for (int i = 1; i <= N; ++i) {
+            const double T = double(i) / N, U = 1 - T;
+            S->Add({U * U * P0[0] + 2 * U * T * P1[0] + T * T * P2[0], U * U * P0[1] + 2 * U * T * P1[1] + T * T * P2[1]});
+        }
+        return 0;
+    }
+    static int CubicTo(const FT_Vector* C1, const FT_Vector* C2, const FT_Vector* To, void* User) {
+        auto* S = static_cast<TPolygonSink*>(User);
+        const auto P0 = S->Last, P1 = P(C1), P2 = P(C2), P3 = P(To);
+        const double D = std::max(std::hypot(P0[0] - 2 * P1[0] + P2[0], P0[1] - 2 * P1[1] + P2[1]),
+                                  std::hypot(P1[0] - 2 * P2[0] + P3[0], P1[1] - 2 * P2[1] + P3[1]));
+        const int N = S->Steps(D, 0.75);
+        for (int i = 1; i <= N; ++i) {
+            const double T = double(i) / N, U = 1 - T;
+            const double A = U * U * U, B = 3 * U * U * T, C = 3 * U * T * T, E = T * T * T;
+            S->Add({A * P0[0] + B * P1[0] + C * P2[0] + E * P3[0], A * P0[1] + B * P1[1] + C * P2[1] + E * P3[1]});
+        }
+        return 0;
+    }
+    std::vector<TTextRasterizer::TPolygon> Take() {
+        for (auto& C : Polygons)
+            if (C.size() > 1 && C.front() == C.back()) C.pop_back();
+        std::erase_if(Polygons, [](const auto& C) { return C.size() < 3; });
+        return std::move(Polygons);
+    }
+};
+} // namespace
+
+std::vector<std::vector<TTextRasterizer::TPolygon>> TTextRasterizer::PlacedOutlines(const TFont& Font,
+                                                                                   std::u16string_view Text,
+                                                                                   TPoint Origin, double Tolerance) {
+    std::lock_guard<std::mutex> Guard(FImpl->Lock);
+    std::vector<std::vector<TPolygon>> Result;
+    const TScaled S = FImpl->Scaled(Font);
+    std::vector<TImpl::TShapedGlyph> Glyphs;
+    const int Advance = FImpl->Shape(S, Text, &Glyphs);
+    const TPlacement Place = PlacementFor(Font.Escapement, Origin);
+    const double Baseline = S.M.Ascent;
+    FT_Outline_Funcs Funcs{};
+    Funcs.move_to = &TPolygonSink::MoveTo;
+    Funcs.line_to = &TPolygonSink::LineTo;
+    Funcs.conic_to = &TPolygonSink::ConicTo;
+    Funcs.cubic_to = &TPolygonSink::CubicTo;
+    // The same placement as Prepare, point for point.
+    for (const auto& G : Glyphs) {
+        FT_Face Ft = G.Face->Face;
+        if (FT_Load_Glyph(Ft, G.Gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) continue;
+        if (Ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE || Ft->glyph->outline.n_points == 0) continue;
+        const FT_Outline& Src = Ft->glyph->outline;
+        FT_Outline Work;
+        if (FT_Outline_New(FImpl->Lib, Src.n_points, Src.n_contours, &Work)) continue;
+        FT_Outline_Copy(&Src, &Work);
+        const double GScale = S.Em / G.Face->Upem;
+        if (S.R->SynthBold) FT_Outline_Embolden(&Work, FT_Pos(std::nearbyint(G.Face->Upem / 24.0)));
+        const double GSx = GScale * S.XScale;
+        for (int i = 0; i < Work.n_points; ++i) {
+            double U = double(Work.points[i].x), V = double(Work.points[i].y);
+            if (S.R->SynthItalic) U += V * ObliqueShear;
+            double RX, RY;
+            Place.Map(G.PenX + G.OffX + U * GSx, Baseline - G.OffY - V * GScale, RX, RY);
+            Work.points[i] = {To26Dot6(RX), To26Dot6(RY)};
+        }
+        TPolygonSink Sink;
+        Sink.Tolerance = Tolerance;
+        FT_Outline_Decompose(&Work, &Funcs, &Sink);
+        FT_Outline_Done(FImpl->Lib, &Work);
+        if (auto Polygons = Sink.Take(); !Polygons.empty()) Result.push_back(std::move(Polygons));
+    }
+    auto AddBar = [&](double TopY, double Thick) {
+        Thick = std::max(Thick, 1.0);
+        const double Y0 = std::nearbyint(TopY), Y1 = Y0 + std::max(1.0, std::nearbyint(Thick));
+        const double Corners[4][2] = {{0, Y0}, {0, Y1}, {double(Advance), Y1}, {double(Advance), Y0}};
+        TPolygon Bar;
+        for (const auto& C : Corners) {
+            double RX, RY;
+            Place.Map(C[0], C[1], RX, RY);
+            Bar.push_back({RX, RY});
+        }
+        Result.push_back({Bar});
+    };
+    if (Advance > 0) {
+        const TFace& F = *S.R->Primary;
+        if (Font.Underline) {
+            const double Thick = F.UnderlineThick * S.Scale;
+            AddBar(Baseline - F.UnderlinePos * S.Scale - Thick / 2, Thick);
+        }
+        if (Font.StrikeOut) {
+            const double Thick = F.StrikeThick * S.Scale;
+            AddBar(Baseline - F.StrikePos * S.Scale - Thick / 2, Thick);
+        }
+    }
+    return Result;
+}

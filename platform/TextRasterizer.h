@@ -8,6 +8,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Font.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,13 @@ public:
     };
     std::vector<TCellGlyph> CellOutline(const TFont& Font, std::u16string_view Text);
     static constexpr double ObliqueShear = 0.2126; // the slant FreeType itself uses for synthetic italics
+
+    // The outlines Prepare would fill for the same run, one list of closed polygons per glyph (and per
+    // underline or strike-out bar), in raster coordinates (y down), curves cut into chords that stay
+    // within Tolerance pixels of them: what a cutter follows around the drawn text.
+    using TPolygon = std::vector<std::array<double, 2>>;
+    std::vector<std::vector<TPolygon>> PlacedOutlines(const TFont& Font, std::u16string_view Text, TPoint Origin,
+                                                      double Tolerance);
 
     virtual ~TTextRasterizer();
 

@@ -3,6 +3,7 @@
 #include "render/AAFont/AARandom.h"
 
 #include "platform/ImageLimits.h"
+#include "platform/TextRasterizer.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -150,6 +151,37 @@ TPoint TAALabel::TextPosition() {
     const TPoint P = PlaceText(Scratch);
     Renderer().SetCanvas(&FCanvas);
     return P;
+}
+
+std::vector<std::vector<std::vector<std::array<double, 2>>>> TAALabel::CaptionOutlines(double Tolerance) {
+    TCanvas Scratch;
+    const TPoint P = PlaceText(Scratch);
+    TAAFontEx& R = Renderer();
+    const TPoint TextAt{P.x + R.TextOffset().x, P.y + R.TextOffset().y};
+    // As DrawText measures and draws: the font turned by the effect's angle, the mask's raster at its
+    // supersampling scale, the run started at the turned cell's corner.
+    Scratch.Font.Escapement = int(FEffect->FontEffect().Angle()) * 10;
+    TPoint Turned;
+    const TSize Mask = R.Mask().TextExtentAndOrigin(FCaption, Turned);
+    const int S = R.Mask().Scale();
+    TFont Font = Scratch.Font;
+    Font.Height *= S;
+    Font.Width *= S;
+    const bool Turns = Font.Escapement != 0;
+    // The renderer must not keep pointing at the scratch canvas, whatever happens.
+    Renderer().SetCanvas(&FCanvas);
+    auto Glyphs = TTextRasterizer::Instance().PlacedOutlines(
+        Font, FCaption, Turns ? TPoint{Turned.x * S, Turned.y * S} : TPoint{0, 0}, Tolerance * S);
+    const TAAEffect& E = R.Effect();
+    for (auto& Glyph : Glyphs)
+        for (auto& Polygon : Glyph)
+            for (auto& Point : Polygon) {
+                double X = Point[0] / S, Y = Point[1] / S;
+                if (E.HorzMirror()) X = Mask.cx - X;
+                if (E.VertMirror()) Y = Mask.cy - Y;
+                Point = {X + TextAt.x, Y + TextAt.y};
+            }
+    return Glyphs;
 }
 
 void TAALabel::PaintDirect() {

@@ -10,9 +10,11 @@
 #include "render/AAFont/CustomParam.h"
 
 #include <QImage>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TAALabel : public TAAGraphicControl, public IAAControl {
     Q_OBJECT
@@ -43,6 +45,11 @@ public:
     // Where the caption's extent (shadow included) starts on the label, after the same placement
     // (and auto-size) as a paint: for exporters that draw the design themselves.
     TPoint TextPosition();
+
+    // The caption's glyph outlines where the picture draws them (pixels, y down; rotation, italic,
+    // underline and mirrors as drawn), one list of closed polygons per glyph, curves within Tolerance
+    // pixels. The mask effects (outline, spray, blur) and the shadow are not outlines and are left out.
+    std::vector<std::vector<std::vector<std::array<double, 2>>>> CaptionOutlines(double Tolerance);
 
     // Refuses (EResourceLimit naming the sizes) a job that would hold more than the memory limit: the
     // buffer (at the label's size when ForBuffer, else as it is), the background picture, what the

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <cstdlib>
 #include <vector>
 
@@ -56,8 +58,8 @@ TSize TAAFontEx::TextExtent(std::u16string_view Text) {
         Size = Mask().TextExtent(Text);
     }
     if (FEffect.Shadow().Enabled()) {
-        Size.cx += std::abs(int(FEffect.Shadow().OffsetX()));
-        Size.cy += std::abs(int(FEffect.Shadow().OffsetY()));
+        Size.cx += std::abs(Scaled(FEffect.Shadow().OffsetX()));
+        Size.cy += std::abs(Scaled(FEffect.Shadow().OffsetY()));
     }
     return Size;
 }
@@ -65,13 +67,13 @@ TSize TAAFontEx::TextExtent(std::u16string_view Text) {
 TPoint TAAFontEx::ShadowOffset() const {
     const TAAShadow& S = FEffect.Shadow();
     if (!S.Enabled()) return {0, 0};
-    return {std::max(int(S.OffsetX()), 0), std::max(int(S.OffsetY()), 0)};
+    return {std::max(Scaled(S.OffsetX()), 0), std::max(Scaled(S.OffsetY()), 0)};
 }
 
 TPoint TAAFontEx::TextOffset() const {
     const TAAShadow& S = FEffect.Shadow();
     if (!S.Enabled()) return {0, 0};
-    return {std::max(-int(S.OffsetX()), 0), std::max(-int(S.OffsetY()), 0)};
+    return {std::max(-Scaled(S.OffsetX()), 0), std::max(-Scaled(S.OffsetY()), 0)};
 }
 
 namespace {
@@ -117,8 +119,9 @@ void TAAFontEx::DrawText(int X, int Y, std::u16string_view Text) {
 
     TAAMask& M = Mask();
     M.DrawMask(Text);
-    if (FEffect.Outline()) M.OutlineMask();
-    if (FEffect.Spray() > 0) M.SprayMask(FEffect.Spray());
+    const int BlurRadius = std::max(Scaled(2), 1);
+    if (FEffect.Outline()) M.OutlineMask(std::max(Scaled(1), 1));
+    if (FEffect.Spray() > 0) M.SprayMask(std::uint8_t(std::min(Scaled(FEffect.Spray()), 255)));
     if (FEffect.HorzMirror()) M.MirrorHorz();
     if (FEffect.VertMirror()) M.MirrorVert();
 
@@ -126,7 +129,7 @@ void TAAFontEx::DrawText(int X, int Y, std::u16string_view Text) {
     if (Shadow.Enabled()) {
         TAAMask ShadowMask(this);
         ShadowMask.Assign(M);
-        if (Shadow.Blur() > 0) ShadowMask.BlurMask(Shadow.Blur());
+        if (Shadow.Blur() > 0) ShadowMask.BlurMask(Shadow.Blur(), BlurRadius);
         // Saturated before narrowing: out-of-range alphas act as 100 in the blender, and a product
         // above 255 must not wrap round to a faint shadow on the way there.
         const unsigned ShadowAlpha = std::min(unsigned(Shadow.Alpha()) * FEffect.Alpha() / 100, 255u);
@@ -134,7 +137,7 @@ void TAAFontEx::DrawText(int X, int Y, std::u16string_view Text) {
         C->Brush.Style = TBrushStyle::bsClear; // the text layer goes over the shadow
     }
 
-    if (FEffect.Blur() > 0) M.BlurMask(FEffect.Blur());
+    if (FEffect.Blur() > 0) M.BlurMask(FEffect.Blur(), BlurRadius);
 
     const TAATexture& Texture = FEffect.Texture();
     if (Texture.Enabled() && !Texture.Picture().Empty()) {
@@ -225,14 +228,33 @@ void TAAFontEx::AddNoise(int Amount) {
     }
 }
 
+namespace {
+// The picture Scale times as large, each pixel repeated: a texture keeps its look at a print size.
+std::shared_ptr<const TGraphic> ScaledGraphic(const TGraphic& G, double Scale) {
+    auto Out = std::make_shared<TGraphic>();
+    Out->Kind = G.Kind;
+    Out->HasAlpha = G.HasAlpha;
+    const int W = std::max(1, int(std::lround(G.Width() * Scale))), H = std::max(1, int(std::lround(G.Height() * Scale)));
+    CheckImageSize(W, H, 4);
+    Out->Image = TImage32(W, H);
+    for (int y = 0; y < H; ++y) {
+        const std::uint8_t* Src = G.Image.ScanLine(std::min(int(y / Scale), G.Height() - 1));
+        std::uint8_t* Dst = Out->Image.ScanLine(y);
+        for (int x = 0; x < W; ++x) std::memcpy(Dst + 4 * x, Src + 4 * std::min(int(x / Scale), G.Width() - 1), 4);
+    }
+    return Out;
+}
+} // namespace
+
 void TAAFontEx::PrepareTexture() {
     if (!Canvas() || !FEffect.Texture().Enabled()) return;
     const int W = Mask().Width(), H = Mask().Height();
     TBitmap24& Fore = Blend().ForeBitmap();
     Fore.SetSizeForOverwrite(W, H);
     Fore.Fill(ColorToRGB(Canvas()->Font.Color));
-    const std::shared_ptr<const TGraphic> Graphic = FEffect.Texture().Picture().Graphic();
+    std::shared_ptr<const TGraphic> Graphic = FEffect.Texture().Picture().Graphic();
     if (!Graphic || Graphic->Empty()) return;
+    if (FDrawScale != 1 && FEffect.Texture().Mode() != tmStretched) Graphic = ScaledGraphic(*Graphic, FDrawScale);
     TCanvas ForeCanvas(&Fore);
     switch (FEffect.Texture().Mode()) {
     case tmTiled:

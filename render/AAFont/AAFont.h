@@ -8,6 +8,7 @@
 #include "render/AAFont/AAEffect.h"
 #include "render/AAFont/AAMask.h"
 
+#include <cmath>
 #include <string_view>
 
 class TAAFont {
@@ -44,6 +45,13 @@ public:
     TAAEffect& Effect() { return FEffect; }
     const TAAEffect& Effect() const { return FEffect; }
 
+    // Draws the design DrawScale times as large: shadow offsets, blur radius, outline width, spray
+    // range and texture picture grow with it, so that a picture for print is drawn sharp at its size
+    // rather than enlarged. The canvas font must be at that size already (the caller scales it). 1,
+    // the default, draws the design exactly as it is.
+    double DrawScale() const { return FDrawScale; }
+    void SetDrawScale(double Value) { FDrawScale = Value > 0 ? Value : 1; }
+
     // Rotated by Angle and widened by the shadow offsets.
     TSize TextExtent(std::u16string_view Text) override;
     TPoint ShadowOffset() const;
@@ -68,5 +76,8 @@ public:
     void PrepareTexture();
 
 private:
+    // A length of the design in pixels at the draw scale.
+    int Scaled(int Pixels) const { return FDrawScale == 1 ? Pixels : int(std::lround(Pixels * FDrawScale)); }
     TAAEffect FEffect;
+    double FDrawScale = 1;
 };

@@ -319,6 +319,67 @@ void TAAMask::BlurMask(std::uint8_t Amount) {
     }
 }
 
+void TAAMask::OutlineMask(int Distance) {
+    if (Distance <= 1) {
+        OutlineMask();
+        return;
+    }
+    const int D = Distance, W = FWidth;
+    if (W < 2 * D + 1 || FHeight < 2 * D + 1) return;
+    const std::vector<std::uint8_t> Original = FData;
+    for (int y = D; y < FHeight - D; ++y) {
+        const std::uint8_t* U = Original.data() + std::size_t(y - D) * FStride;
+        const std::uint8_t* M = Original.data() + std::size_t(y) * FStride;
+        const std::uint8_t* Dn = Original.data() + std::size_t(y + D) * FStride;
+        std::uint8_t* Out = ScanLine(y);
+        for (int x = D; x < W - D; ++x) {
+            const int V = std::abs(Dn[x] - U[x]) + std::abs(M[x + D] - M[x - D]) + std::abs(Dn[x - D] - U[x + D]) +
+                          std::abs(Dn[x + D] - U[x - D]);
+            Out[x] = std::uint8_t(V >> 2);
+        }
+    }
+}
+
+void TAAMask::BlurMask(std::uint8_t Amount, int Radius) {
+    if (Radius == 2) {
+        BlurMask(Amount);
+        return;
+    }
+    const int A = int(DivRoundEven(std::int64_t(std::min<int>(Amount, 100)) * 255, 100));
+    if (A == 0 || FWidth == 0 || FHeight == 0 || Radius < 1) return;
+    const int W = FWidth, H = FHeight, R = Radius;
+    // Row sums of the (2R + 1)-wide window, edge pixels repeated, then running column sums of them.
+    std::vector<std::uint32_t> Rows(std::size_t(W) * H);
+    for (int y = 0; y < H; ++y) {
+        const std::uint8_t* Src = ScanLine(y);
+        std::uint32_t* Dst = Rows.data() + std::size_t(y) * W;
+        std::uint32_t Sum = 0;
+        for (int dx = -R; dx <= R; ++dx) Sum += Src[std::clamp(dx, 0, W - 1)];
+        for (int x = 0; x < W; ++x) {
+            Dst[x] = Sum;
+            Sum += Src[std::min(x + R + 1, W - 1)];
+            Sum -= Src[std::max(x - R, 0)];
+        }
+    }
+    const std::uint64_t N = std::uint64_t(2 * R + 1) * std::uint64_t(2 * R + 1);
+    std::vector<std::uint64_t> Col(std::size_t(W), 0);
+    for (int dy = -R; dy <= R; ++dy) {
+        const std::uint32_t* Src = Rows.data() + std::size_t(std::clamp(dy, 0, H - 1)) * W;
+        for (int x = 0; x < W; ++x) Col[x] += Src[x];
+    }
+    for (int y = 0; y < H; ++y) {
+        std::uint8_t* Row = ScanLine(y);
+        for (int x = 0; x < W; ++x) {
+            const int Avg = int((Col[x] + N / 2) / N);
+            const int V = Row[x];
+            Row[x] = std::uint8_t(A == 255 ? Avg : V + (((Avg - V) * A) >> 8));
+        }
+        const std::uint32_t* Add = Rows.data() + std::size_t(std::min(y + R + 1, H - 1)) * W;
+        const std::uint32_t* Sub = Rows.data() + std::size_t(std::max(y - R, 0)) * W;
+        for (int x = 0; x < W; ++x) Col[x] += std::uint64_t(Add[x]) - Sub[x];
+    }
+}
+
 void TAAMask::SprayMask(std::uint8_t Amount) {
     TAARandomBatch Random;
     const std::uint64_t RFrom = TAARandomBatch::NonZeroFrom(Amount + 1);

@@ -47,6 +47,11 @@ public:
 
     void OutlineMask();
     void BlurMask(std::uint8_t Amount); // Amount in percent; above 100 acts as 100
+    // The same effects for a picture drawn several times its design size: the outline's neighbours
+    // Distance pixels away instead of 1, the blur's box Radius pixels from its centre instead of 2.
+    // Distance 1 and Radius 2 are the design's own and give exactly its pixels.
+    void OutlineMask(int Distance);
+    void BlurMask(std::uint8_t Amount, int Radius);
     void SprayMask(std::uint8_t Amount);
     void MirrorHorz();
     void MirrorVert();

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMimeData>
@@ -68,6 +69,26 @@ void AnswerSaveDialog(TfrmGlyphora& Window, QString Ext, QString Filter, QString
             Dialog->selectFile(Name);
             QMetaObject::invokeMethod(Dialog, "accept");
         }
+    });
+}
+
+// The same, with the name typed into the dialog's name field as a user types it (a field that still
+// has the focus from the last time keeps its text against selectFile).
+void TypeIntoSaveDialog(TfrmGlyphora& Window, QString Ext, QString Filter, QString Name, int Dpi = 0) {
+    QTimer::singleShot(0, &Window, [&Window, Ext, Filter, Name, Dpi] {
+        auto* Dialog = Window.findChild<TSavePictureDialog*>("dlgSavePicture");
+        QVERIFY(Dialog && Dialog->isVisible());
+        QCOMPARE(Dialog->defaultSuffix(), Ext);
+        QCOMPARE(Dialog->nameFilters(), QStringList{Filter});
+        auto* Field = Dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(Field);
+        if (Dpi) {
+            auto* Resolution = Dialog->findChild<QSpinBox*>("dlgSavePictureResolution");
+            QVERIFY(Resolution && Resolution->isVisible());
+            Resolution->setValue(Dpi);
+        }
+        Field->setText(Name);
+        QMetaObject::invokeMethod(Dialog, "accept");
     });
 }
 
@@ -182,6 +203,66 @@ private slots:
         QVERIFY(!FOutline->isVisible());
     }
 
+    void NewExportsWriteTheirFilesFromTheMenu() {
+        TAALabel& Label = *FWindow->Label();
+        // The transparent PNG: the label's size, real partial alpha, the background left out.
+        TypeIntoSaveDialog(*FWindow, "png", "PNG (*.png)", Path("alpha"));
+        Command("dxExportPngAlpha")->trigger();
+        const QImage Alpha(Path("alpha.png"));
+        QCOMPARE(Alpha.size(), Label.size());
+        int Partial = 0;
+        for (int y = 0; y < Alpha.height(); ++y)
+            for (int x = 0; x < Alpha.width(); ++x) Partial += qAlpha(Alpha.pixel(x, y)) > 0 && qAlpha(Alpha.pixel(x, y)) < 255;
+        QVERIFY(Partial > 10);
+        QCOMPARE(qAlpha(Alpha.pixel(0, 0)), 0);
+
+        // Cutting outlines: SVG by default, the outline EPS by its extension.
+        TypeIntoSaveDialog(*FWindow, "svg", "Outlines for cutting (*.svg *.eps)", Path("cut"));
+        Command("dxExportCutOutlines")->trigger();
+        QFile Svg(Path("cut.svg"));
+        QVERIFY(Svg.open(QIODevice::ReadOnly));
+        const QByteArray SvgText = Svg.readAll();
+        QVERIFY(SvgText.contains("<svg") && SvgText.contains("Z\""));
+        TypeIntoSaveDialog(*FWindow, "svg", "Outlines for cutting (*.svg *.eps)", Path("cut.eps"));
+        Command("dxExportCutOutlines")->trigger();
+        QFile CutEps(Path("cut.eps"));
+        QVERIFY(CutEps.open(QIODevice::ReadOnly));
+        QVERIFY(CutEps.readAll().contains("closepath"));
+
+        // The 3D model: binary STL by default, OBJ by its extension.
+        TypeIntoSaveDialog(*FWindow, "stl", "3D model (*.stl *.obj)", Path("model"));
+        Command("dxExport3DModel")->trigger();
+        QVERIFY(QFileInfo(Path("model.stl")).size() > 84 + 50 * 100);
+        TypeIntoSaveDialog(*FWindow, "stl", "3D model (*.stl *.obj)", Path("model.obj"));
+        Command("dxExport3DModel")->trigger();
+        QFile Obj(Path("model.obj"));
+        QVERIFY(Obj.open(QIODevice::ReadOnly));
+        QVERIFY(Obj.readAll().contains("\nf "));
+    }
+
+    void PngAtAResolutionIsDrawnAtThatSize() {
+        TAALabel& Label = *FWindow->Label();
+        for (const char* Name : {"dxExportPng", "dxExportPngAlpha"}) {
+            const QString File = Path(QString(Name) + "-192.png");
+            TypeIntoSaveDialog(*FWindow, "png", "PNG (*.png)", File, 192);
+            Command(Name)->trigger();
+            const QImage Big(File);
+            QVERIFY2(std::abs(Big.width() - 2 * Label.width()) <= 4, qPrintable(QString::number(Big.width())));
+            QVERIFY(std::abs(Big.height() - 2 * Label.height()) <= 4);
+            QCOMPARE(Big.dotsPerMeterX(), 7559); // 192 dpi in the pHYs chunk
+            // Back to the design's own resolution for the next export.
+            auto* Dialog = FWindow->findChild<TSavePictureDialog*>("dlgSavePicture");
+            Dialog->findChild<QSpinBox*>("dlgSavePictureResolution")->setValue(96);
+        }
+        // Other exports do not offer it.
+        QTimer::singleShot(0, FWindow.get(), [this] {
+            auto* Dialog = FWindow->findChild<TSavePictureDialog*>("dlgSavePicture");
+            QVERIFY(!Dialog->findChild<QSpinBox*>("dlgSavePictureResolution")->isVisible());
+            Dialog->reject();
+        });
+        Command("dxBarSaveToBmp")->trigger();
+    }
+
     void CancelledDialogWritesNothing_data() {
         QTest::addColumn<QString>("Name");
         QTest::addColumn<QString>("Ext");
@@ -191,6 +272,10 @@ private slots:
         QTest::newRow("eps") << QString("dxBarLargeButton1") << QString("eps") << QString("EPS (*.eps)");
         QTest::newRow("svg") << QString("dxExportSvg") << QString("svg") << QString("SVG (*.svg)");
         QTest::newRow("pdf") << QString("dxExportPdf") << QString("pdf") << QString("PDF (*.pdf)");
+        QTest::newRow("png transparent") << QString("dxExportPngAlpha") << QString("png") << QString("PNG (*.png)");
+        QTest::newRow("cut") << QString("dxExportCutOutlines") << QString("svg")
+                             << QString("Outlines for cutting (*.svg *.eps)");
+        QTest::newRow("3d") << QString("dxExport3DModel") << QString("stl") << QString("3D model (*.stl *.obj)");
     }
     void CancelledDialogWritesNothing() {
         QFETCH(QString, Name);
@@ -227,7 +312,7 @@ private slots:
         QCOMPARE(PlacePicture(ReportPageSize(), Picture), Expected);
     }
 
-    void PrintShowsThePictureWhereTheRulePlacesItAndDeletesTheTempFile() {
+    void PrintDrawsThePictureAtThePrintersResolutionCentredAndDeletesTheTempFile() {
         const QString Pdf = Path("report.pdf");
         TPrintReport& Report = Exports().Report();
         bool Shown = false, Maximised = false;
@@ -267,8 +352,9 @@ private slots:
         // A4 at 96 per inch: 793.7 x 1122.5 dots.
         QVERIFY(std::abs(Page.width() - 794) <= 1 && std::abs(Page.height() - 1123) <= 1);
         const QSize Picture = FWindow->Label()->size();
-        const QPointF At = PlacePicture(ReportPageSize(), QSizeF(Picture));
+        // Centred on the printable area (190 x 277 mm inside the 10 mm margins), not by the page rule.
         const double Margin = 10 * ReportUnits::PerMm;
+        const QPointF At((190 * ReportUnits::PerMm - Picture.width()) / 2, (277 * ReportUnits::PerMm - Picture.height()) / 2);
         const QRect Ink = InkBox(Page, 128);
         const QRect Ideal = InkBox(ImageOfLabel(*FWindow->Label()), 128)
                                 .translated(qRound(Margin + At.x()), qRound(Margin + At.y()));
@@ -278,6 +364,23 @@ private slots:
                                 .arg(Ink.x()).arg(Ink.y()).arg(Ink.width()).arg(Ink.height())
                                 .arg(Ideal.x()).arg(Ideal.y()).arg(Ideal.width()).arg(Ideal.height())
                                 .arg(Picture.width()).arg(Picture.height())));
+
+        // The PDF holds the picture the engine drew at the printer's resolution, losslessly: poppler
+        // lists one image of the label's size times resolution / 96, not JPEG-encoded.
+        QProcess Images;
+        Images.start("pdfimages", {"-list", Pdf});
+        QVERIFY(Images.waitForFinished(60000));
+        QCOMPARE(Images.exitCode(), 0);
+        const QStringList Rows = QString::fromUtf8(Images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(Rows.size(), 3); // two header lines and the one image
+        const QStringList Fields = Rows[2].simplified().split(' ');
+        const double Scale = Report.Printer().resolution() / 96.0;
+        QVERIFY(Scale >= 3);
+        QVERIFY2(std::abs(Fields[3].toInt() - Picture.width() * Scale) <= 2 + 0.02 * Picture.width() * Scale,
+                 qPrintable(Rows[2]));
+        QVERIFY2(std::abs(Fields[4].toInt() - Picture.height() * Scale) <= 2 + 0.02 * Picture.height() * Scale,
+                 qPrintable(Rows[2]));
+        QCOMPARE(Fields[8], QString("image")); // the encoding: Flate, not "jpeg"
     }
 
     void CopyPutsThePictureAsImageAndPng() {

@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 int Failures = 0;
@@ -189,6 +190,24 @@ void ExportVectorsFromMenu(TfrmGlyphora& W, const QString& WindowPng) {
     }
 }
 
+// Runs a File menu command whose save dialog is answered with Path, as a user types the name.
+void ExportFromMenu(TfrmGlyphora& W, const char* Command, const QString& Path) {
+    QFile::remove(Path);
+    QTimer::singleShot(100, &W, [&W, Path] {
+        auto* Dialog = W.findChild<TSavePictureDialog*>("dlgSavePicture");
+        auto* Field = Dialog ? Dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (Dialog && Dialog->isVisible() && Field) {
+            Field->setText(Path); // typed into the name field
+            QMetaObject::invokeMethod(Dialog, "accept");
+        }
+    });
+    QAction* Action = W.findChild<QAction*>(Command);
+    Check(Action && Action->isEnabled(), QString("the File menu has %1").arg(Command));
+    if (Action) Action->trigger();
+    Settle();
+    Check(QFile::exists(Path), QString("%1 wrote %2").arg(Command, QFileInfo(Path).fileName()));
+}
+
 void Drive(TfrmGlyphora& W) {
     TAALabel& Label = *W.Label();
     Shot(W, "01-start");
@@ -325,6 +344,21 @@ void Drive(TfrmGlyphora& W) {
                                      .arg(A.height())
                                      .arg(B.width())
                                      .arg(B.height()));
+
+    // The new exports from the File menu, each through its save dialog: the transparent PNG laid over
+    // white is the window's picture on white, and the 3D model is a closed solid's binary STL.
+    const QString AlphaPng = Out + "/window-transparent.png", Model = Out + "/window-model.stl";
+    ExportFromMenu(W, "dxExportPngAlpha", AlphaPng);
+    const QImage T = QImage(AlphaPng).convertToFormat(QImage::Format_ARGB32);
+    Check(!T.isNull() && T.size() == Label.size() && qAlpha(T.pixel(0, 0)) == 0,
+          "Save As Png (transparent) wrote the picture with a transparent background");
+    ExportFromMenu(W, "dxExport3DModel", Model);
+    QFile Stl(Model);
+    const QByteArray StlData = Stl.open(QIODevice::ReadOnly) ? Stl.readAll() : QByteArray();
+    quint32 Facets = 0;
+    if (StlData.size() >= 84) std::memcpy(&Facets, StlData.constData() + 80, 4);
+    Check(Facets > 100 && StlData.size() == qsizetype(84 + 50 * Facets),
+          QString("Export 3D Model wrote a binary STL of %1 triangles").arg(Facets));
 
     // The other panels and windows, for the manual.
     Pin(W.dxDockPanel2);

@@ -1,0 +1,12 @@
+// The label's picture at a print size: a copy of its design drawn by the engine Scale times as large
+// (font, border, shadow offsets, blur, outline, spray and texture all grown with it), not an
+// enlargement of its pixels, so that a poster or a printed page is sharp.
+#pragma once
+
+#include <memory>
+
+class TAALabel;
+
+// A hidden label holding Source's design (caption, font, effects, pictures, size rules) at Scale
+// times its size; Scale 1 gives the same picture. Throws EGlyphora for a scale outside (0, 100].
+std::unique_ptr<TAALabel> ScaledLabel(TAALabel& Source, double Scale);
