@@ -398,6 +398,14 @@
         <source>PDF (*.pdf)</source>
         <translation>PDF (*.pdf)</translation>
     </message>
+    <message>
+        <source>Outlines for cutting (*.svg *.eps)</source>
+        <translation>切割轮廓 (*.svg *.eps)</translation>
+    </message>
+    <message>
+        <source>3D model (*.stl *.obj)</source>
+        <translation>3D 模型 (*.stl *.obj)</translation>
+    </message>
 </context>
 <context>
     <name>THelpWindow</name>
@@ -459,6 +467,10 @@
     <message>
         <source>Save</source>
         <translation>保存</translation>
+    </message>
+    <message>
+        <source>Resolution (dpi):</source>
+        <translation>分辨率 (dpi)：</translation>
     </message>
 </context>
 <context>
@@ -962,6 +974,18 @@
     <message>
         <source>Save As PDF</source>
         <translation>另存为 PDF</translation>
+    </message>
+    <message>
+        <source>Save As Png (transparent)</source>
+        <translation>另存为 PNG（透明）</translation>
+    </message>
+    <message>
+        <source>Save Outlines for Cutting…</source>
+        <translation>保存切割轮廓…</translation>
+    </message>
+    <message>
+        <source>Export 3D Model…</source>
+        <translation>导出 3D 模型…</translation>
     </message>
 </context>
 <context>

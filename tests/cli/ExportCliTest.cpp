@@ -1,4 +1,4 @@
-// The export commands beside the Part's own, run as real processes without a display: render
+// The newer export commands, run as real processes without a display: render
 // --alpha, the cutting outlines (eps-outline --cut, render --cut -o FILE.svg, checked by Ghostscript
 // and librsvg against the picture), and extrude (STL and OBJ, checked by admesh), with what each job
 // loads and how it refuses bad input.
