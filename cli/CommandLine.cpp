@@ -60,8 +60,8 @@ void PrintHelp(std::span<const TCommand> Commands) {
         "  --set PATH=VALUE     a property of the label, as scripts write it on AALabel1; repeatable,\n"
         "                       applied in order after the options above, e.g.\n"
         "                       --set Effect.FontEffect.Shadow.Enabled=0 --set Effect.Quality=aqNormal\n"
-        "  --memory-limit SIZE  memory one job may take, e.g. 512M or 2G (default 1G; eps-outline and\n"
-        "                       eps-3d take it too; GLYPHORA_MEMORY_LIMIT sets it for the designer)\n"
+        "  --memory-limit SIZE  memory one job may take, e.g. 512M or 2G (default 1G; eps-outline,\n"
+        "                       eps-3d, extrude take it too; GLYPHORA_MEMORY_LIMIT: the designer too)\n"
         "  --                   ends the options (for a TEXT that begins with '-')\n\n"
         "colours: CSS/SVG names (red, steelblue), #RGB or #RRGGBB (#f00, #c02020), or the property\n"
         "vocabulary (clRed, clWindowText) or a TColor number (255 is red).\n\n");

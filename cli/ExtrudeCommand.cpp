@@ -4,6 +4,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
+#include "platform/ImageLimits.h"
 #include "platform/TextRasterizer.h"
 #include "scene3d/TextSolid.h"
 
@@ -47,12 +48,20 @@ int RunExtrudeCommand(const std::vector<std::string>& Args) {
             Options.DepthMm = ParseMillimetres(R.Take(), "--depth");
         } else if (Name == "--height") {
             Options.HeightMm = ParseMillimetres(R.Take(), "--height");
+        } else if (Name == "--memory-limit") {
+            ImageLimits().MaxJobBytes = ParseMemoryLimit(R.Take());
         } else {
             R.Unknown();
         }
     }
     if (!HaveText) throw EUsage("extrude needs TEXT");
     if (Output.empty()) throw EUsage("extrude needs -o FILE.stl or FILE.obj");
+    const std::u16string Units = Utf8ToUtf16(Text);
+    std::size_t Length = 0;
+    for (const char16_t Unit : Units) Length += (Unit & 0xFC00) != 0xDC00; // a surrogate pair is one character
+    if (Length > MaxSolidTextLength)
+        throw EUsage("TEXT has " + std::to_string(Length) + " characters; extrude takes at most " +
+                     std::to_string(MaxSolidTextLength) + ", as a design's caption");
     try {
         SolidFormatOf(Output);
     } catch (const EGlyphora& E) {
@@ -63,6 +72,6 @@ int RunExtrudeCommand(const std::vector<std::string>& Args) {
     if (!Fonts.KnowsFamily(Font.Name))
         std::fprintf(stderr, "glyphora: warning: no font \"%s\" is installed; drawing with \"%s\"\n", Font.Name.c_str(),
                      Fonts.MatchedFamily(Font).c_str());
-    SaveSolid(BuildTextSolid(Font, Utf8ToUtf16(Text), Options), Output);
+    SaveSolid(BuildTextSolid(Font, Units, Options), Output);
     return 0;
 }

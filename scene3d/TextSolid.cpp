@@ -7,6 +7,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/GlyphContours.h"
+#include "platform/ImageLimits.h"
 #include "platform/ShapeUnion.h"
 #include "platform/Types.h"
 
@@ -142,6 +143,9 @@ TSolid BuildTextSolid(const TFont& Font, std::u16string_view Text, const TSolidO
         }
     };
     std::vector<TContour> Glyphs = TextContours(Font, Text, Deviation);
+    std::uint64_t Points = 0;
+    for (const TContour& C : Glyphs) Points += C.size();
+    CheckJobMemory(Points * SolidBytesPerPoint, "The solid of this text");
     ToFloats(Glyphs, Scale);
     std::vector<TContour> Outline = UnionContours(Glyphs);
     ToFloats(Outline, 1);

@@ -8,6 +8,7 @@
 #include "platform/Font.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ struct TSolidOptions {
     double DeviationMm = 0.02; // largest distance between a curve and its chords
 };
 
+// The longest text a solid is built of, in characters: a design's caption.
+constexpr std::size_t MaxSolidTextLength = 4096;
+// Bytes the build holds per point of the glyphs' flattened outlines, at most: the outlines, their
+// union and triangulation, the solid's vertices and triangles and the file's bytes.
+constexpr std::uint64_t SolidBytesPerPoint = 512;
+
+// Refuses (EResourceLimit) a text whose solid would pass the job's memory limit, before the union.
 // The face is chosen as the text drawing chooses it (per-character fallback; a character no font has
 // comes out as the fallback glyph). An empty text, or one of spaces, gives an empty solid.
 TSolid BuildTextSolid(const TFont& Font, std::u16string_view Text, const TSolidOptions& Options = {});

@@ -267,6 +267,9 @@ TEST_F(ExportCli, ExtrudeRefusesBadArguments) {
         {{"extrude", "\u798F", "-o", "x.stl", "--height", "tall"}, 2, "--height"},
         {{"extrude", "\u798F", "-o", "x.stl", "--colour", "red"}, 2, "--colour"},
         {{"extrude", "\u798F", "-o", "/nonexistent-dir/x.stl"}, 1, "x.stl"},
+        {{"extrude", "\u798F", "-o", "x.stl", "--memory-limit", "lots"}, 2, "--memory-limit"},
+        {{"extrude", std::string(4097, 'a'), "-o", "x.stl"}, 2, "at most 4096"},
+        {{"extrude", "\u798F\u7984\u5BFF\u559C", "-o", "x.stl", "--memory-limit", "64K"}, 1, "more than the limit"},
     };
     for (const auto& C : Cases) {
         const TRun R = Run(C.Args);
