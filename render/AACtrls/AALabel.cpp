@@ -1,6 +1,7 @@
 // Rendering, placement and painting of the effect label.
 #include "render/AACtrls/AALabel.h"
 #include "render/AAFont/AARandom.h"
+#include "render/AACtrls/ScaledPicture.h"
 
 #include "platform/ImageLimits.h"
 #include "platform/TextRasterizer.h"
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 
 namespace {
 
@@ -220,7 +222,33 @@ void TAALabel::PaintCanvas() {
     }
     QPainter* Painter = this->Painter();
     if (!Painter || FBuffer.Empty()) return;
+    // On a dense screen the picture is drawn again by the engine at the screen's pixels, rather
+    // than the buffer's pixels doubled; the buffer stays what exports and the clipboard take.
+    const qreal Ratio = Painter->device() ? Painter->device()->devicePixelRatioF() : 1;
+    if (Ratio > 1) {
+        if (const QImage& Sharp = SharpPicture(Ratio); !Sharp.isNull()) {
+            Painter->drawImage(QRectF(0, 0, width(), height()), Sharp, QRectF(Sharp.rect()));
+            return;
+        }
+    }
     Painter->drawImage(QPoint(0, 0), WrapBitmap(FBuffer), QRect(0, 0, width(), height()));
+}
+
+const QImage& TAALabel::SharpPicture(qreal Ratio) {
+    if (FSharpOf == FRenderCount && FSharpRatio == Ratio) return FSharp;
+    FSharp = QImage();
+    FSharpOf = FRenderCount;
+    FSharpRatio = Ratio;
+    try {
+        const std::unique_ptr<TAALabel> Copy = ScaledLabel(*this, Ratio);
+        Copy->Paint(); // a label made in code renders its buffer on its first paint
+        TBitmap24& Picture = const_cast<TBitmap24&>(Copy->GetBitmap());
+        if (!Picture.Empty()) FSharp = WrapBitmap(Picture).copy();
+    } catch (const std::exception& E) {
+        // Past the memory limit, say: the screen shows the buffer's own pixels instead.
+        qWarning("%s: no picture at the screen's pixel ratio: %s", qPrintable(objectName()), E.what());
+    }
+    return FSharp;
 }
 
 void TAALabel::DrawBackground(TCanvas& Canvas, const TRect& R, TBackGroundMode Mode,

@@ -77,6 +77,9 @@ protected:
 
     void RenderBuffer();
     void PaintDirect();
+    // The picture drawn by the engine at Ratio times the label's size (for a dense screen), made
+    // once per rendered buffer; null when it cannot be made.
+    const QImage& SharpPicture(qreal Ratio);
 
 private:
     // Points the renderer at Canvas with the label's font, fits the size when AutoSize is on and
@@ -88,5 +91,8 @@ private:
     std::unique_ptr<TAAFontEffect> FEffect;
     std::u16string FCaption;
     int FRenderCount = 0;
+    QImage FSharp;
+    int FSharpOf = -1;
+    qreal FSharpRatio = 0;
     TSize FTextSize; // the caption's extent at the last placement
 };

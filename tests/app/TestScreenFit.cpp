@@ -4,9 +4,13 @@
 #include "ScriptFolder.h"
 #include "app/DataModule.h"
 #include "app/Glyphora.h"
+#include "render/AACtrls/AALabel.h"
+#include "render/AACtrls/ScaledPicture.h"
 
 #include <QScreen>
 #include <QTest>
+#include <cstdint>
+#include <memory>
 
 class TestScreenFit : public QObject {
     Q_OBJECT
@@ -57,6 +61,37 @@ private slots:
         QCOMPARE(Shot.size(), Window.size() * 2);
         if (const QString Dir = qEnvironmentVariable("GLYPHORA_TEST_GRAB_DIR"); !Dir.isEmpty())
             Shot.save(Dir + "/scale-2.png");
+    }
+
+    // The preview at a pixel ratio of 2 is the engine's own drawing at twice the size, not the
+    // 1x buffer's pixels doubled; the buffer itself (what exports take) keeps the 1x size.
+    void PreviewIsDrawnAtTheScreensPixels() {
+        TAALabel Label;
+        Label.SetCaption(u"\u798F");
+        Label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Label));
+        QCoreApplication::processEvents();
+        QCOMPARE(Label.GetBitmap().Width(), Label.width());
+        const QImage Shot = Label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(Shot.size(), Label.size() * 2);
+        const std::unique_ptr<TAALabel> Twice = ScaledLabel(Label, 2);
+        Twice->Paint();
+        const TBitmap24& Expected = Twice->GetBitmap();
+        QCOMPARE(QSize(Expected.Width(), Expected.Height()), Shot.size());
+        int Different = 0, Split = 0;
+        for (int Y = 0; Y < Shot.height(); ++Y) {
+            const std::uint8_t* Row = Expected.ScanLine(Y);
+            for (int X = 0; X < Shot.width(); ++X) {
+                const QRgb P = Shot.pixel(X, Y);
+                Different += qBlue(P) != Row[3 * X] || qGreen(P) != Row[3 * X + 1] || qRed(P) != Row[3 * X + 2];
+            }
+        }
+        // A doubled picture has every 2 x 2 block of one colour; the drawn one has edges within blocks.
+        for (int Y = 0; Y + 1 < Shot.height(); Y += 2)
+            for (int X = 0; X + 1 < Shot.width(); X += 2)
+                Split += Shot.pixel(X, Y) != Shot.pixel(X + 1, Y + 1);
+        QCOMPARE(Different, 0);
+        QVERIFY2(Split > 50, qPrintable(QString::number(Split)));
     }
 };
 
