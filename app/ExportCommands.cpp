@@ -199,22 +199,26 @@ void TExportCommands::Repaint() {
     FForm.repaint();
 }
 
+std::optional<QString> TExportCommands::AskFileName(const QString& Ext, const QString& Filter, bool WithResolution,
+                                                    int* Dpi) {
+    dlgSavePicture->SetDefaultExt(Ext);
+    dlgSavePicture->SetFilter(Filter);
+    dlgSavePicture->ShowResolution(WithResolution);
+    const auto FileName = dlgSavePicture->Execute();
+    if (Dpi) *Dpi = dlgSavePicture->Resolution();
+    dlgSavePicture->ShowResolution(false);
+    return FileName;
+}
+
 void TExportCommands::dxBarSaveToBmpClick() {
-    dlgSavePicture->SetDefaultExt("bmp");
-    dlgSavePicture->SetFilter("BMP (*.bmp)");
-    if (const auto FileName = dlgSavePicture->Execute())
+    if (const auto FileName = AskFileName("bmp", "BMP (*.bmp)"))
         SaveAsBmp(*FForm.AALabel1, QFile::encodeName(*FileName).toStdString());
     Repaint();
 }
 
 void TExportCommands::dxExportPngClick() {
-    dlgSavePicture->SetDefaultExt("png");
-    dlgSavePicture->SetFilter("PNG (*.png)");
-    dlgSavePicture->ShowResolution(true);
-    const auto FileName = dlgSavePicture->Execute();
-    const int Dpi = dlgSavePicture->Resolution();
-    dlgSavePicture->ShowResolution(false);
-    if (FileName) SaveAsPngAt(*FileName, Dpi, false);
+    int Dpi = 96;
+    if (const auto FileName = AskFileName("png", "PNG (*.png)", true, &Dpi)) SaveAsPngAt(*FileName, Dpi, false);
     Repaint();
 }
 
@@ -240,9 +244,7 @@ void TExportCommands::SaveAsPng(const QString& FileName) {
 }
 
 void TExportCommands::dxExportSvgClick() {
-    dlgSavePicture->SetDefaultExt("svg");
-    dlgSavePicture->SetFilter(tr("SVG (*.svg)"));
-    if (const auto FileName = dlgSavePicture->Execute()) SaveAsSvg(*FileName);
+    if (const auto FileName = AskFileName("svg", tr("SVG (*.svg)"))) SaveAsSvg(*FileName);
     Repaint();
 }
 
@@ -251,9 +253,7 @@ void TExportCommands::SaveAsSvg(const QString& FileName) {
 }
 
 void TExportCommands::dxExportPdfClick() {
-    dlgSavePicture->SetDefaultExt("pdf");
-    dlgSavePicture->SetFilter(tr("PDF (*.pdf)"));
-    if (const auto FileName = dlgSavePicture->Execute()) SaveAsPdf(*FileName);
+    if (const auto FileName = AskFileName("pdf", tr("PDF (*.pdf)"))) SaveAsPdf(*FileName);
     Repaint();
 }
 
@@ -262,20 +262,13 @@ void TExportCommands::SaveAsPdf(const QString& FileName) {
 }
 
 void TExportCommands::dxExportPngAlphaClick() {
-    dlgSavePicture->SetDefaultExt("png");
-    dlgSavePicture->SetFilter("PNG (*.png)");
-    dlgSavePicture->ShowResolution(true);
-    const auto FileName = dlgSavePicture->Execute();
-    const int Dpi = dlgSavePicture->Resolution();
-    dlgSavePicture->ShowResolution(false);
-    if (FileName) SaveAsPngAt(*FileName, Dpi, true);
+    int Dpi = 96;
+    if (const auto FileName = AskFileName("png", "PNG (*.png)", true, &Dpi)) SaveAsPngAt(*FileName, Dpi, true);
     Repaint();
 }
 
 void TExportCommands::dxExportCutOutlinesClick() {
-    dlgSavePicture->SetDefaultExt("svg");
-    dlgSavePicture->SetFilter(tr("Outlines for cutting (*.svg *.eps)"));
-    if (const auto FileName = dlgSavePicture->Execute()) {
+    if (const auto FileName = AskFileName("svg", tr("Outlines for cutting (*.svg *.eps)"))) {
         const std::string File = QFile::encodeName(*FileName).toStdString();
         if (FileName->endsWith(".eps", Qt::CaseInsensitive))
             ExportOutlineEpsCut(FForm.AALabel1->Caption(), FForm.AALabel1->Font(), DefaultOutlinePrecision, File);
@@ -286,9 +279,7 @@ void TExportCommands::dxExportCutOutlinesClick() {
 }
 
 void TExportCommands::dxExport3DModelClick() {
-    dlgSavePicture->SetDefaultExt("stl");
-    dlgSavePicture->SetFilter(tr("3D model (*.stl *.obj)"));
-    if (const auto FileName = dlgSavePicture->Execute()) {
+    if (const auto FileName = AskFileName("stl", tr("3D model (*.stl *.obj)"))) {
         const std::string File = QFile::encodeName(*FileName).toStdString();
         SolidFormatOf(File); // an unknown extension fails before the work
         SaveSolid(BuildTextSolid(FForm.AALabel1->Font(), FForm.AALabel1->Caption()), File);

@@ -108,6 +108,10 @@ protected:
 
 private:
     void Repaint();
+    // The save dialog set for one export (its default extension and filter; the resolution box
+    // when WithResolution) and run: the chosen name, or none when cancelled; Dpi gets the box's value.
+    std::optional<QString> AskFileName(const QString& Ext, const QString& Filter, bool WithResolution = false,
+                                       int* Dpi = nullptr);
     void Guarded(const std::function<void()>& Command);
 
     TfrmGlyphora& FForm;

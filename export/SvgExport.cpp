@@ -65,44 +65,34 @@ std::string ColorText(TColor Color) {
 // The caption as XML character data: markup characters escaped; control characters, lone
 // surrogates and non-characters (which XML does not allow) left out.
 std::string XmlText(std::u16string_view Text) {
-    std::string Out;
+    std::u16string Kept;
+    Kept.reserve(Text.size());
     for (std::size_t i = 0; i < Text.size(); ++i) {
-        char32_t C = Text[i];
-        if (C >= 0xD800 && C <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 &&
-            Text[i + 1] <= 0xDFFF) {
-            C = 0x10000 + ((C - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
+        const char16_t C = Text[i];
+        if (C >= 0xD800 && C <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF) {
+            Kept += Text.substr(i, 2);
             ++i;
-        } else if (C >= 0xD800 && C <= 0xDFFF) {
             continue;
         }
-        if ((C < 0x20 && C != '\t' && C != '\n') || C == 0xFFFE || C == 0xFFFF) continue;
-        switch (C) {
+        if ((C >= 0xD800 && C <= 0xDFFF) || (C < 0x20 && C != '\t' && C != '\n') || C == 0xFFFE || C == 0xFFFF)
+            continue;
+        Kept += C;
+    }
+    // The markup characters are ASCII, so they are found byte by byte in the UTF-8.
+    std::string Out;
+    for (const char B : Utf16ToUtf8(Kept)) {
+        switch (B) {
         case '<':
             Out += "&lt;";
-            continue;
+            break;
         case '>':
             Out += "&gt;";
-            continue;
+            break;
         case '&':
             Out += "&amp;";
-            continue;
-        default:
             break;
-        }
-        if (C < 0x80) {
-            Out += char(C);
-        } else if (C < 0x800) {
-            Out += char(0xC0 | (C >> 6));
-            Out += char(0x80 | (C & 0x3F));
-        } else if (C < 0x10000) {
-            Out += char(0xE0 | (C >> 12));
-            Out += char(0x80 | ((C >> 6) & 0x3F));
-            Out += char(0x80 | (C & 0x3F));
-        } else {
-            Out += char(0xF0 | (C >> 18));
-            Out += char(0x80 | ((C >> 12) & 0x3F));
-            Out += char(0x80 | ((C >> 6) & 0x3F));
-            Out += char(0x80 | (C & 0x3F));
+        default:
+            Out += B;
         }
     }
     return Out;
