@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,7 +203,8 @@ TEST_F(ExportCli, RenderCutSvgOutlinesThePicturesInk) {
     // The outlines filled, drawn by librsvg, against the picture's ink.
     std::string Svg = Slurp(P("c.svg"));
     ASSERT_NE(Svg.find("<path"), std::string::npos);
-    Svg = std::regex_replace(Svg, std::regex("fill=\"none\""), "fill=\"#000000\"");
+    for (std::size_t At = 0; (At = Svg.find("fill=\"none\"", At)) != std::string::npos; At += 14)
+        Svg.replace(At, 11, "fill=\"#000000\"");
     std::ofstream(P("filled.svg")) << Svg;
     ASSERT_EQ(Shell("rsvg-convert -b white -o " + P("filled.png") + " " + P("filled.svg")), 0);
     const TReadPng Pic = ReadPng(P("p.png")), Fill = ReadPng(P("filled.png"));
