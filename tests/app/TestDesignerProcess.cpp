@@ -22,6 +22,20 @@ class FontManagerStub:
         return 0
 FontManager = FontManagerStub()
 )PY";
+// Reads Process's output until it reports its first paint, ends or a minute passes; true when it
+// painted. With Errors, what it writes to stderr meanwhile is collected there.
+bool WaitForFirstPaint(QProcess& Process, QByteArray* Errors = nullptr) {
+    QByteArray Output;
+    QElapsedTimer Waited;
+    Waited.start();
+    while (!Output.contains("first-paint") && Process.state() == QProcess::Running && Waited.elapsed() < 60000) {
+        Process.waitForReadyRead(Errors ? 200 : 1000);
+        Output += Process.readAllStandardOutput();
+        if (Errors) *Errors += Process.readAllStandardError();
+    }
+    return Output.contains("first-paint");
+}
+
 } // namespace
 
 class TestDesignerProcess : public QObject {
@@ -89,15 +103,7 @@ private slots:
         TRun Run(QuietGui);
         QProcess First;
         Run.Start(First, {"GLYPHORA_EXIT_AFTER_FIRST_PAINT=1", "GLYPHORA_EXIT_DELAY_MS=8000"});
-        QByteArray Output;
-        QElapsedTimer Waited;
-        Waited.start();
-        while (!Output.contains("first-paint") && First.state() == QProcess::Running &&
-               Waited.elapsed() < 60000) {
-            First.waitForReadyRead(1000);
-            Output += First.readAllStandardOutput();
-        }
-        QVERIFY2(Output.contains("first-paint"), First.readAllStandardError().constData());
+        QVERIFY2(WaitForFirstPaint(First), First.readAllStandardError().constData());
         QCOMPARE(First.state(), QProcess::Running);
 
         QProcess Second;
@@ -140,15 +146,8 @@ private slots:
         First.setProcessEnvironment(FirstEnv);
         First.start(GLYPHORA_EXE, {"missing.sym"});
         QVERIFY(First.waitForStarted(10000));
-        QByteArray Output, Errors;
-        QElapsedTimer Waited;
-        Waited.start();
-        while (!Output.contains("first-paint") && First.state() == QProcess::Running && Waited.elapsed() < 60000) {
-            First.waitForReadyRead(200);
-            Output += First.readAllStandardOutput();
-            Errors += First.readAllStandardError();
-        }
-        QVERIFY2(Output.contains("first-paint"), Errors.constData());
+        QByteArray Errors;
+        QVERIFY2(WaitForFirstPaint(First, &Errors), Errors.constData());
         QVERIFY2(Errors.contains("Cannot open") && Errors.contains("missing.sym"), Errors.constData());
 
         QProcess Second;
@@ -176,15 +175,7 @@ private slots:
         TRun Run(QuietGui);
         QProcess First;
         Run.Start(First, {"GLYPHORA_EXIT_AFTER_FIRST_PAINT=1", "GLYPHORA_EXIT_DELAY_MS=1000"});
-        QByteArray Output;
-        QElapsedTimer Waited;
-        Waited.start();
-        while (!Output.contains("first-paint") && First.state() == QProcess::Running &&
-               Waited.elapsed() < 60000) {
-            First.waitForReadyRead(1000);
-            Output += First.readAllStandardOutput();
-        }
-        QVERIFY2(Output.contains("first-paint"), First.readAllStandardError().constData());
+        QVERIFY2(WaitForFirstPaint(First), First.readAllStandardError().constData());
         QCOMPARE(::kill(pid_t(First.processId()), SIGSTOP), 0);
 
         QProcess Second;
