@@ -31,6 +31,7 @@
 #include <map>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -96,6 +97,21 @@ bool FileExists(const std::string& Path) {
 }
 
 // One glyph (or bar) of a prepared run, in its own frame.
+// The underline and strike-out of a run as the rows each bar covers, top and bottom (pixels down
+// from the cell's top); the bars run across the run's whole advance.
+std::vector<std::pair<double, double>> DecorationBars(const TFont& Font, const TScaled& S, double Baseline) {
+    std::vector<std::pair<double, double>> Bars;
+    const TFace& F = *S.R->Primary;
+    auto Add = [&](double Pos, double Thick) {
+        Thick *= S.Scale;
+        const double Y0 = std::nearbyint(Baseline - Pos * S.Scale - Thick / 2);
+        Bars.emplace_back(Y0, Y0 + std::max(1.0, std::nearbyint(std::max(Thick, 1.0))));
+    };
+    if (Font.Underline) Add(F.UnderlinePos, F.UnderlineThick);
+    if (Font.StrikeOut) Add(F.StrikePos, F.StrikeThick);
+    return Bars;
+}
+
 struct TGlyphItem {
     std::vector<FT_Vector> Points; // 26.6, local: x from the box's left, y up from the box's bottom
     std::vector<char> Tags;
@@ -656,27 +672,15 @@ std::vector<TTextRasterizer::TCellGlyph> TTextRasterizer::TImpl::CellGlyphs(cons
     }
 
     // Underline and strike-out: bars across the whole advance.
-    auto AddBar = [&](double TopY, double Thick) {
-        Thick = std::max(Thick, 1.0);
-        const double Y0 = std::nearbyint(TopY), Y1 = Y0 + std::max(1.0, std::nearbyint(Thick));
-        TCellGlyph Bar;
-        Bar.X = {0, 0, double(Advance), double(Advance)};
-        Bar.Y = {Y0, Y1, Y1, Y0};
-        Bar.Tags.assign(4, char(FT_CURVE_TAG_ON));
-        Bar.ContourEnds.push_back(3);
-        Out.push_back(std::move(Bar));
-    };
-    if (Advance > 0) {
-        const TFace& F = *S.R->Primary;
-        if (Font.Underline) {
-            const double Thick = F.UnderlineThick * S.Scale;
-            AddBar(Baseline - F.UnderlinePos * S.Scale - Thick / 2, Thick);
+    if (Advance > 0)
+        for (const auto& [Y0, Y1] : DecorationBars(Font, S, Baseline)) {
+            TCellGlyph Bar;
+            Bar.X = {0, 0, double(Advance), double(Advance)};
+            Bar.Y = {Y0, Y1, Y1, Y0};
+            Bar.Tags.assign(4, char(FT_CURVE_TAG_ON));
+            Bar.ContourEnds.push_back(3);
+            Out.push_back(std::move(Bar));
         }
-        if (Font.StrikeOut) {
-            const double Thick = F.StrikeThick * S.Scale;
-            AddBar(Baseline - F.StrikePos * S.Scale - Thick / 2, Thick);
-        }
-    }
     return Out;
 }
 
@@ -804,28 +808,16 @@ std::vector<std::vector<TTextRasterizer::TPolygon>> TTextRasterizer::PlacedOutli
         FT_Outline_Done(FImpl->Lib, &Work);
         if (auto Polygons = Sink.Take(); !Polygons.empty()) Result.push_back(std::move(Polygons));
     }
-    auto AddBar = [&](double TopY, double Thick) {
-        Thick = std::max(Thick, 1.0);
-        const double Y0 = std::nearbyint(TopY), Y1 = Y0 + std::max(1.0, std::nearbyint(Thick));
-        const double Corners[4][2] = {{0, Y0}, {0, Y1}, {double(Advance), Y1}, {double(Advance), Y0}};
-        TPolygon Bar;
-        for (const auto& C : Corners) {
-            double RX, RY;
-            Place.Map(C[0], C[1], RX, RY);
-            Bar.push_back({RX, RY});
+    if (Advance > 0)
+        for (const auto& [Y0, Y1] : DecorationBars(Font, S, Baseline)) {
+            const double Corners[4][2] = {{0, Y0}, {0, Y1}, {double(Advance), Y1}, {double(Advance), Y0}};
+            TPolygon Bar;
+            for (const auto& C : Corners) {
+                double RX, RY;
+                Place.Map(C[0], C[1], RX, RY);
+                Bar.push_back({RX, RY});
+            }
+            Result.push_back({Bar});
         }
-        Result.push_back({Bar});
-    };
-    if (Advance > 0) {
-        const TFace& F = *S.R->Primary;
-        if (Font.Underline) {
-            const double Thick = F.UnderlineThick * S.Scale;
-            AddBar(Baseline - F.UnderlinePos * S.Scale - Thick / 2, Thick);
-        }
-        if (Font.StrikeOut) {
-            const double Thick = F.StrikeThick * S.Scale;
-            AddBar(Baseline - F.StrikePos * S.Scale - Thick / 2, Thick);
-        }
-    }
     return Result;
 }
