@@ -39,7 +39,8 @@ struct TFaceCache {
         return Slot;
     }
     static TFaceCache& Instance() {
-        static TFaceCache Cache;
+        // One per thread, as the rasteriser's: a face is not for concurrent use.
+        static thread_local TFaceCache Cache;
         return Cache;
     }
 };

@@ -270,15 +270,13 @@ FT_Pos To26Dot6(double V) {
 }
 } // namespace
 
-struct TTextRasterizer::TImpl {
-    FT_Library Lib = nullptr;
+// fontconfig's configuration (some sixty files read) is loaded once for the process and shared by
+// the rasterisers of all threads; matching on it is serialised by its lock.
+struct TSharedFontConfig {
     FcConfig* Config = nullptr;
     std::mutex Lock;
-    std::map<std::pair<std::string, int>, std::unique_ptr<TFace>> Faces;
-    std::map<std::string, std::unique_ptr<TResolved>> Resolved;
 
-    TImpl() {
-        if (FT_Init_FreeType(&Lib)) throw EGlyphora("The font engine cannot be started");
+    TSharedFontConfig() {
         Config = FcInitLoadConfigAndFonts();
         if (!Config) throw EGlyphora("The font configuration cannot be loaded");
         std::string Aliases = ProgramDataFolder() + "/glyphora-fonts.conf";
@@ -289,6 +287,25 @@ struct TTextRasterizer::TImpl {
             FcConfigParseAndLoad(Config, reinterpret_cast<const FcChar8*>(Aliases.c_str()), FcFalse);
         }
     }
+    ~TSharedFontConfig() { FcConfigDestroy(Config); }
+};
+
+TSharedFontConfig& SharedFontConfig() {
+    static TSharedFontConfig Shared;
+    return Shared;
+}
+
+struct TTextRasterizer::TImpl {
+    FT_Library Lib = nullptr;
+    FcConfig* Config = nullptr;
+    std::mutex Lock;
+    std::map<std::pair<std::string, int>, std::unique_ptr<TFace>> Faces;
+    std::map<std::string, std::unique_ptr<TResolved>> Resolved;
+
+    TImpl() {
+        Config = SharedFontConfig().Config;
+        if (FT_Init_FreeType(&Lib)) throw EGlyphora("The font engine cannot be started");
+    }
 
     ~TImpl() {
         for (auto& [Key, R] : Resolved)
@@ -298,7 +315,6 @@ struct TTextRasterizer::TImpl {
             hb_font_destroy(F->HbFont);
             FT_Done_Face(F->Face);
         }
-        FcConfigDestroy(Config);
         FT_Done_FreeType(Lib);
     }
 
@@ -374,6 +390,7 @@ struct TTextRasterizer::TImpl {
         // Sorted faces for the description with a language; each usable face goes to Visit.
         auto Sort = [&](const char* Lang,
                         const std::function<void(FcPattern*, const std::string&, int)>& Visit) {
+            std::lock_guard<std::mutex> FcGuard(SharedFontConfig().Lock);
             FcPattern* Pat = FcPatternCreate();
             if (!Font.Name.empty())
                 FcPatternAddString(Pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font.Name.c_str()));
@@ -543,8 +560,14 @@ struct TTextRasterizer::TImpl {
 };
 
 TTextRasterizer& TTextRasterizer::Instance() {
-    static TTextRasterizer Rasterizer;
+    // One per thread: FreeType faces and HarfBuzz fonts are not for concurrent use, and a lock
+    // around every band would make the threads of a batch take turns.
+    static thread_local TTextRasterizer Rasterizer;
     return Rasterizer;
+}
+
+void TTextRasterizer::WarmUp() {
+    SharedFontConfig();
 }
 
 TTextRasterizer::TTextRasterizer() : FImpl(std::make_unique<TImpl>()) {}
@@ -615,6 +638,7 @@ std::string TTextRasterizer::MatchedFamily(const TFont& Font) {
 bool TTextRasterizer::KnowsFamily(const std::string& Name) {
     if (Name.empty()) return true;
     std::lock_guard<std::mutex> Guard(FImpl->Lock);
+    std::lock_guard<std::mutex> FcGuard(SharedFontConfig().Lock);
     const auto* Family = reinterpret_cast<const FcChar8*>(Name.c_str());
     FcPattern* Pat = FcPatternCreate();
     FcPatternAddString(Pat, FC_FAMILY, Family);

@@ -34,7 +34,11 @@ public:
 
 class TTextRasterizer {
 public:
-    static TTextRasterizer& Instance(); // process-wide; owns FreeType, fontconfig and the face cache
+    // The calling thread's rasteriser: it owns FreeType and the face cache of that thread; the font
+    // configuration is shared by all of them.
+    static TTextRasterizer& Instance();
+    // Loads the shared font configuration (fontconfig reads some sixty files) ahead of first use.
+    static void WarmUp();
 
     TTextMetrics Metrics(const TFont& Font);
     TSize TextExtent(const TFont& Font, std::u16string_view Text);

@@ -1,6 +1,7 @@
 // The one pseudo-random generator behind spray and noise: seedable, so a seeded render repeats
 // exactly, and shared, so spray and noise draw from a single sequence. Inline, because spray and
-// noise draw up to three numbers per pixel.
+// noise draw up to three numbers per pixel. One sequence per thread: pictures drawn at once on
+// several threads each see the sequence a single render sees.
 //
 // The generator is a 64-bit linear congruential one (Knuth's MMIX constants) whose upper 32 bits
 // are used: a multiply and an add per number, which matters at three numbers a pixel, and the upper
@@ -19,7 +20,7 @@ struct TLcg64 {
         return std::uint32_t(State >> 32);
     }
 };
-inline TLcg64 Generator;
+inline thread_local TLcg64 Generator;
 } // namespace AARandomDetail
 
 // Uniform integer in 0..n-1; 0 when n <= 0.
