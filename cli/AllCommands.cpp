@@ -7,13 +7,19 @@
 namespace {
 // Every render job: documents and cutting outlines included.
 int RunAnyRenderCommand(const std::vector<std::string>& Args) {
-    return RunRenderCommandWith(Args, LoadSymDocument, SaveSymDocument, SaveCutSvg);
+    TRenderHooks Hooks = DocumentRenderHooks();
+    Hooks.WriteCut = SaveCutSvg;
+    return RunRenderCommandWith(Args, Hooks);
+}
+int RunAnyBatchCommand(const std::vector<std::string>& Args) {
+    return RunBatchCommand(Args, [](const TRenderOptions& Job) { RunRenderJob(Job, DocumentRenderHooks()); });
 }
 } // namespace
 
 std::span<const TCommand> AllCommands() {
     static const TCommand Commands[] = {
         {"render", RunAnyRenderCommand, PrintRenderHelp},
+        {"batch", RunAnyBatchCommand},
         {"eps-3d", RunEps3dCommand},
         {"eps-outline", RunEpsOutlineCommand},
         {"extrude", RunExtrudeCommand},

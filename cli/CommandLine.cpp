@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* UsageLine =
     "usage: glyphora [FILE.sym ... | render TEXT -o FILE [options] | render --doc FILE.sym -o FILE | translate WORD |"
-    " pinyin TEXT [--numbers] | --help |"
+    " pinyin TEXT [--numbers] | batch JOBS.jsonl | --help |"
     " --version]";
 
 void PrintHelp(std::span<const TCommand> Commands) {
@@ -42,10 +42,11 @@ void PrintHelp(std::span<const TCommand> Commands) {
         "  glyphora eps-outline TEXT -o FILE [--font NAME] [--precision N] [--cut]\n"
         "                                           glyph outlines as EPS segments (font \"\u5b8b\u4f53\", precision\n"
         "                                           10 of 1-100); --cut: their union as closed paths\n"
-        "  glyphora eps-3d TEXT -o FILE [--font NAME] [--extrusion X]\n"
-        "                                           3D glyphs in perspective as EPS (extrusion 0 to 100 em)\n"
+        "  glyphora eps-3d TEXT -o FILE [--font NAME] [--extrusion X]   3D glyphs as EPS (0-100 em)\n"
         "  glyphora extrude TEXT -o FILE.stl|.obj [--font NAME] [--depth MM] [--height MM]\n"
         "                                           a closed solid for 3D printing (em 20 mm, 4 mm deep)\n"
+        "  glyphora batch JOBS.jsonl [--jobs N] [--shard K/N] [--skip-existing] [--memory-limit SIZE]\n"
+        "                                           one render job a JSON line: text|doc, output, options\n"
         "  glyphora --help | --version\n\n"
         "render options:\n"
         "  -o, --output FILE    the file to write (.bmp .png .svg .pdf .sym); written whole or not at all\n"
@@ -63,8 +64,7 @@ void PrintHelp(std::span<const TCommand> Commands) {
         "  --memory-limit SIZE  memory one job may take, e.g. 512M or 2G (default 1G; eps-outline,\n"
         "                       eps-3d, extrude take it too; GLYPHORA_MEMORY_LIMIT: the designer too)\n"
         "  --                   ends the options (for a TEXT that begins with '-')\n\n"
-        "colours: CSS/SVG names (red, steelblue), #RGB or #RRGGBB (#f00, #c02020), or the property\n"
-        "vocabulary (clRed, clWindowText) or a TColor number (255 is red).\n\n");
+        "colours: CSS/SVG names (red), #RGB, #RRGGBB, clRed, clWindowText or a TColor number (255: red).\n\n");
     for (const TCommand& C : Commands)
         if (C.MoreHelp) C.MoreHelp();
     std::printf("exit status: 0 success, 2 bad arguments, 1 any other failure.\n");

@@ -3,22 +3,20 @@
 // a failure, which the dispatcher reports as one line.
 #pragma once
 
+#include "cli/RenderJob.h"
+
+#include <functional>
 #include <string>
 #include <vector>
+
+class TAALabel;
 
 int RunRenderCommand(const std::vector<std::string>& Args);
 // The same with --doc FILE.sym: the saved design is read by the application scripts (the interpreter
 // is loaded for it). RunRenderCommand refuses --doc, so that the render module stays without one.
 int RunRenderDocCommand(const std::vector<std::string>& Args);
-class TAALabel;
-using TDocumentLoader = void (*)(TAALabel& Label, const std::string& Path);
-// Writes Label's design as a ".sym" document (render TEXT ... -o FILE.sym).
-using TDocumentSaver = void (*)(TAALabel& Label, const std::string& Path);
-// Writes Label's cutting outlines as an SVG (render TEXT --cut -o FILE.svg); the render module
-// goes without it, so that a picture job never loads the tessellator.
-using TCutWriter = void (*)(TAALabel& Label, const std::string& Path);
-int RunRenderCommandWith(const std::vector<std::string>& Args, TDocumentLoader LoadDocument,
-                         TDocumentSaver SaveDocument = nullptr, TCutWriter WriteCut = nullptr);
+// The same with what a module adds: documents (the scripts), cutting outlines (the tessellator).
+int RunRenderCommandWith(const std::vector<std::string>& Args, const TRenderHooks& Hooks);
 // render with --cut: the render command with the cutting outlines' writer.
 int RunRenderCutCommand(const std::vector<std::string>& Args);
 // glyphora render --list-properties: every --set path with its type, the values, the start-up look.
@@ -42,5 +40,16 @@ int RunPinyinCommand(const std::vector<std::string>& Args);
 void LoadSymDocument(TAALabel& Label, const std::string& Path);
 // Writes Label's design (text, font, effect, pictures) to Path as the designer's Save does.
 void SaveSymDocument(TAALabel& Label, const std::string& Path);
+// The render hooks of the document jobs: a label the scripts can hold (the toolkit started without a
+// display), and the two above on it.
+TRenderHooks DocumentRenderHooks();
+// Runs one job that reads or writes a design document; throws on failure.
+using TDocumentJobRunner = std::function<void(const TRenderOptions& Job)>;
+// batch JOBS.jsonl [--jobs N] [--shard K/N] [--skip-existing] [--memory-limit SIZE]: one render job
+// per line over several threads; RunDocumentJob (empty: such lines fail) runs the document jobs, on
+// the calling thread.
+int RunBatchCommand(const std::vector<std::string>& Args, const TDocumentJobRunner& RunDocumentJob);
+// The command line of the render command that runs Job (for a module that carries it).
+std::vector<std::string> RenderCommandLine(const TRenderOptions& Job);
 // The start-up look (the render defaults) on one line, for the help text.
 std::string StartupLookSummary();

@@ -6,6 +6,8 @@
 
 #include "render/AACtrls/AALabel.h"
 
+#include <QApplication>
+
 void LoadSymDocument(TAALabel& Label, const std::string& Path) {
     TCliScriptEvents Events;
     std::unique_ptr<TScriptHost> Host = StartCliScriptHost(Events);
@@ -34,6 +36,50 @@ void SaveSymDocument(TAALabel& Label, const std::string& Path) {
     Host->Finalize();
 }
 
+namespace {
+
+// Qt's own diagnostics would break the one-line contract of stderr.
+void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// The scripts hold the label as the window's object: a widget, which needs an application object
+// but never a display. It is never deleted: the launcher ends the process right after the job, and
+// tearing the toolkit down first would only cost time.
+std::unique_ptr<TAALabelEngine> MakeScriptableLabel() {
+    if (!QApplication::instance()) {
+        qInstallMessageHandler(QuietMessages);
+        static int Argc = 3;
+        static char Arg0[] = "glyphora", Arg1[] = "-platform", Arg2[] = "offscreen";
+        static char* Argv[] = {Arg0, Arg1, Arg2, nullptr};
+        static QApplication* App = new QApplication(Argc, Argv);
+        (void)App;
+    }
+    return std::make_unique<TAALabel>();
+}
+
+TAALabel& ScriptableLabel(TAALabelEngine& Label) {
+    auto* Widget = dynamic_cast<TAALabel*>(&Label);
+    if (!Widget) throw EGlyphora("a design document needs the designer's label");
+    return *Widget;
+}
+
+void LoadDocumentInto(TAALabelEngine& Label, const std::string& Path) {
+    LoadSymDocument(ScriptableLabel(Label), Path);
+}
+
+void SaveDocumentOf(TAALabelEngine& Label, const std::string& Path) {
+    SaveSymDocument(ScriptableLabel(Label), Path);
+}
+
+} // namespace
+
+TRenderHooks DocumentRenderHooks() {
+    TRenderHooks Hooks;
+    Hooks.LoadDocument = LoadDocumentInto;
+    Hooks.SaveDocument = SaveDocumentOf;
+    Hooks.MakeDocumentLabel = MakeScriptableLabel;
+    return Hooks;
+}
+
 int RunRenderDocCommand(const std::vector<std::string>& Args) {
-    return RunRenderCommandWith(Args, LoadSymDocument, SaveSymDocument);
+    return RunRenderCommandWith(Args, DocumentRenderHooks());
 }

@@ -1,6 +1,7 @@
-// The render command: a hidden effect label built with the designer's start-up look, the options
-// and --set writes applied through the label's property table, one render, then the BMP (the buffer)
-// or the PNG (white transparent), or the design as SVG or PDF, written atomically.
+// The render command: a label engine built with the designer's start-up look, the options and --set
+// writes applied through the label's property table, one render, then the BMP (the buffer) or the
+// PNG (white transparent), or the design as SVG or PDF, written atomically. The same job runs each
+// line of a batch.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
@@ -9,12 +10,12 @@
 #include "export/SvgExport.h"
 #include "platform/ImageLimits.h"
 #include "platform/TextRasterizer.h"
-#include "render/AACtrls/AALabel.h"
-#include "render/AACtrls/PreviewSettings.h"
-#include "render/AACtrls/LabelProperties.h"
-#include "render/AACtrls/ScaledPicture.h"
+#include "cli/RenderJob.h"
+#include "render/AAEngine/AALabelEngine.h"
+#include "render/AAEngine/LabelProperties.h"
+#include "render/AAEngine/PreviewSettings.h"
+#include "render/AAEngine/ScaledPicture.h"
 
-#include <QApplication>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -28,28 +29,6 @@
 #include <vector>
 
 namespace {
-
-struct TSetting {
-    std::string Path, Value;
-};
-
-struct TRenderOptions {
-    std::string Text;
-    std::string Output;
-    std::string Document; // --doc: a saved design instead of TEXT
-    std::optional<std::string> FontName;
-    std::optional<int> Size;
-    std::optional<std::string> Color;
-    std::optional<std::string> Background;
-    std::vector<TSetting> Settings;
-    TPngCompression Compression = TPngCompression::pcFast;
-    std::optional<std::uint64_t> MemoryLimit;
-    bool Alpha = false; // --alpha: a PNG with real transparency
-    bool Cut = false;   // --cut: the cutting outlines as an SVG
-    // The print size: --scale, or --dpi with the picture's physical width or height (without one,
-    // a design pixel is a screen pixel of 1/96 inch).
-    std::optional<double> Scale, Dpi, WidthMm, HeightMm;
-};
 
 double ParsePositive(const std::string& Text, const std::string& Name, double High) {
     double Value = 0;
@@ -140,6 +119,13 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
         } else
             R.Unknown();
     }
+    CheckRenderOptions(O, HaveText);
+    return O;
+}
+
+} // namespace
+
+void CheckRenderOptions(const TRenderOptions& O, bool HaveText) {
     if (!O.Document.empty()) {
         if (HaveText) throw EUsage("render --doc takes its text from the document, not '" + O.Text + "'");
     } else {
@@ -162,35 +148,23 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
     if ((O.WidthMm || O.HeightMm) && !O.Dpi) throw EUsage("--width-mm and --height-mm need --dpi");
     if (O.WidthMm && O.HeightMm) throw EUsage("give --width-mm or --height-mm, not both (the picture keeps its shape)");
     if (O.Scale && (O.WidthMm || O.HeightMm)) throw EUsage("--scale and a physical size both set the size; give one");
-    return O;
 }
 
-// Qt's own diagnostics would break the one-line contract of stderr.
-void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+bool IsDocumentJob(const TRenderOptions& O) {
+    return !O.Document.empty() || EndsWithNoCase(O.Output, ".sym");
+}
 
-int Render(const TRenderOptions& O, TDocumentLoader LoadDocument, TDocumentSaver SaveDocument, TCutWriter WriteCut) {
-    // The font configuration (fontconfig reads some sixty files) loads on the second core while the
-    // toolkit starts on this one; a failure there is met again, and reported, at the first use.
-    std::jthread WarmFonts([] {
-        try {
-            TTextRasterizer::Instance();
-        } catch (...) {
-        }
-    });
-    // The label is a widget; a headless run needs an application object but never a display. It is
-    // never deleted: the launcher ends the process right after the job, and tearing the toolkit
-    // down first would only cost time.
-    if (!QApplication::instance()) {
-        qInstallMessageHandler(QuietMessages);
-        static int Argc = 3;
-        static char Arg0[] = "glyphora", Arg1[] = "-platform", Arg2[] = "offscreen";
-        static char* Argv[] = {Arg0, Arg1, Arg2, nullptr};
-        static QApplication* App = new QApplication(Argc, Argv);
-        (void)App;
-    }
-    WarmFonts.join();
-    if (O.MemoryLimit) ImageLimits().MaxJobBytes = *O.MemoryLimit;
-    TAALabel Label;
+void RunRenderJob(const TRenderOptions& O, const TRenderHooks& Hooks) {
+    const TDocumentLoader LoadDocument = Hooks.LoadDocument;
+    const TDocumentSaver SaveDocument = Hooks.SaveDocument;
+    const TCutWriter WriteCut = Hooks.WriteCut;
+    // A picture job draws on the engine alone; the scripts of a document job hold a label of their own.
+    std::unique_ptr<TAALabelEngine> Made;
+    if (IsDocumentJob(O) && Hooks.MakeDocumentLabel)
+        Made = Hooks.MakeDocumentLabel();
+    else
+        Made = std::make_unique<TAALabelEngine>();
+    TAALabelEngine& Label = *Made;
     ApplyStartupLook(Label);
     if (O.Document.empty())
         Label.SetCaption(Utf8ToUtf16(O.Text));
@@ -216,9 +190,14 @@ int Render(const TRenderOptions& O, TDocumentLoader LoadDocument, TDocumentSaver
     // fontconfig always finds some face; a name it does not know must not pass unnoticed.
     const std::string& Face = Label.Font().Name;
     TTextRasterizer& Fonts = TTextRasterizer::Instance();
+    const auto Warn = [&](const std::string& Line) {
+        if (Hooks.Warn)
+            Hooks.Warn(Line);
+        else
+            std::fprintf(stderr, "glyphora: warning: %s\n", Line.c_str());
+    };
     if (!Fonts.KnowsFamily(Face))
-        std::fprintf(stderr, "glyphora: warning: no font \"%s\" is installed; drawing with \"%s\"\n", Face.c_str(),
-                     Fonts.MatchedFamily(Label.Font()).c_str());
+        Warn("no font \"" + Face + "\" is installed; drawing with \"" + Fonts.MatchedFamily(Label.Font()) + "\"");
     if (EndsWithNoCase(O.Output, ".sym")) {
         // The design itself, not a picture: what the designer's Save writes, read back by render --doc.
         if (!SaveDocument)
@@ -226,40 +205,39 @@ int Render(const TRenderOptions& O, TDocumentLoader LoadDocument, TDocumentSaver
         for (const TSetting& S : O.Settings) {
             const TPropInfo* Info = FindLabelProperty(S.Path);
             if (S.Path != "Caption" && Info && Info->Path.rfind("Font.", 0) != 0 && Info->Path.rfind("Effect.", 0) != 0)
-                std::fprintf(stderr, "glyphora: warning: %s is no part of a design document; it is left out\n",
-                             Info->Path.c_str());
+                Warn(Info->Path + " is no part of a design document; it is left out");
         }
         SaveDocument(Label, O.Output);
-        return 0;
+        return;
     }
     // A print size: the design drawn again by the engine at that size.
-    std::unique_ptr<TAALabel> PrintSize;
+    std::unique_ptr<TAALabelEngine> PrintSize;
     if (O.Scale || O.Dpi) {
         Label.AdjustSize();
         double Scale = O.Scale ? *O.Scale : *O.Dpi / 96;
-        if (O.WidthMm) Scale = *O.WidthMm / 25.4 * *O.Dpi / std::max(Label.width(), 1);
-        if (O.HeightMm) Scale = *O.HeightMm / 25.4 * *O.Dpi / std::max(Label.height(), 1);
+        if (O.WidthMm) Scale = *O.WidthMm / 25.4 * *O.Dpi / std::max(Label.Width(), 1);
+        if (O.HeightMm) Scale = *O.HeightMm / 25.4 * *O.Dpi / std::max(Label.Height(), 1);
         if (Scale > 100) throw EGlyphora("the print size asks for " + std::to_string(int(Scale)) + " times the design's size (at most 100)");
-        if (Scale != 1) PrintSize = ScaledLabel(Label, Scale);
+        if (Scale != 1) PrintSize = ScaledEngine(Label, Scale);
     }
-    TAALabel& Picture = PrintSize ? *PrintSize : Label;
+    TAALabelEngine& Picture = PrintSize ? *PrintSize : Label;
     const std::uint32_t Density = O.Dpi ? PixelsPerMetreOfDpi(*O.Dpi) : 0;
     if (O.Cut) {
         if (!WriteCut) throw EGlyphora("--cut is not available in this build (it needs the glyph tessellator)");
         WriteCut(Picture, O.Output);
-        return 0;
+        return;
     }
     if (EndsWithNoCase(O.Output, ".svg")) {
         SaveAsSvg(Picture, O.Output);
-        return 0;
+        return;
     }
     if (EndsWithNoCase(O.Output, ".pdf")) {
         SaveAsPdf(Picture, O.Output);
-        return 0;
+        return;
     }
     if (O.Alpha) {
         SaveAsAlphaPng(Picture, O.Output, O.Compression, Density);
-        return 0;
+        return;
     }
     if (EndsWithNoCase(O.Output, ".png")) {
         // The PNG is the label painted over white, not its buffer: the label stays unloaded, so the
@@ -274,10 +252,33 @@ int Render(const TRenderOptions& O, TDocumentLoader LoadDocument, TDocumentSaver
                             "(a .png output works)");
         SaveAsBmp(Picture, O.Output);
     }
-    return 0;
 }
 
-} // namespace
+
+std::vector<std::string> RenderCommandLine(const TRenderOptions& O) {
+    std::vector<std::string> A{"render"};
+    if (O.Document.empty())
+        A.insert(A.end(), {"--", O.Text});
+    else
+        A.insert(A.end(), {"--doc", O.Document});
+    // Options after "--" would be words: the text goes last.
+    std::vector<std::string> Options{"-o", O.Output};
+    if (O.FontName) Options.insert(Options.end(), {"--font", *O.FontName});
+    if (O.Size) Options.insert(Options.end(), {"--size", std::to_string(*O.Size)});
+    if (O.Color) Options.insert(Options.end(), {"--color", *O.Color});
+    if (O.Background) Options.insert(Options.end(), {"--background", *O.Background});
+    if (O.Alpha) Options.push_back("--alpha");
+    if (O.MemoryLimit) Options.insert(Options.end(), {"--memory-limit", std::to_string(*O.MemoryLimit)});
+    for (const TSetting& S : O.Settings)
+        Options.insert(Options.end(), {"--set", S.Path + "=" + S.Value});
+    if (O.Document.empty()) {
+        Options.insert(Options.end(), A.begin() + 1, A.end());
+        Options.insert(Options.begin(), "render");
+        return Options;
+    }
+    A.insert(A.end(), Options.begin(), Options.end());
+    return A;
+}
 
 static bool ListsProperties(const std::vector<std::string>& Args) {
     if (std::find(Args.begin(), Args.end(), "--list-properties") == Args.end()) return false;
@@ -285,13 +286,27 @@ static bool ListsProperties(const std::vector<std::string>& Args) {
     return true;
 }
 
-int RunRenderCommand(const std::vector<std::string>& Args) {
-    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), nullptr, nullptr, nullptr);
+static int Render(const TRenderOptions& O, const TRenderHooks& Hooks) {
+    if (O.MemoryLimit) ImageLimits().MaxJobBytes = *O.MemoryLimit;
+    // The font configuration (fontconfig reads some sixty files) loads on the second core while
+    // this one builds the label and applies the options; the first use of a font waits for it. A
+    // failure there is met again, and reported, at that use.
+    std::jthread WarmFonts([] {
+        try {
+            TTextRasterizer::WarmUp();
+        } catch (...) {
+        }
+    });
+    RunRenderJob(O, Hooks);
+    return 0;
 }
 
-int RunRenderCommandWith(const std::vector<std::string>& Args, TDocumentLoader LoadDocument,
-                         TDocumentSaver SaveDocument, TCutWriter WriteCut) {
-    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), LoadDocument, SaveDocument, WriteCut);
+int RunRenderCommand(const std::vector<std::string>& Args) {
+    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), {});
+}
+
+int RunRenderCommandWith(const std::vector<std::string>& Args, const TRenderHooks& Hooks) {
+    return ListsProperties(Args) ? 0 : Render(ParseRender(Args), Hooks);
 }
 
 void PrintRenderHelp() {

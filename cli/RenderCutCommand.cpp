@@ -5,5 +5,7 @@
 #include "export/CutExport.h"
 
 int RunRenderCutCommand(const std::vector<std::string>& Args) {
-    return RunRenderCommandWith(Args, nullptr, nullptr, SaveCutSvg);
+    TRenderHooks Hooks;
+    Hooks.WriteCut = SaveCutSvg;
+    return RunRenderCommandWith(Args, Hooks);
 }

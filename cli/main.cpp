@@ -38,7 +38,7 @@ std::string_view ModuleFor(int argc, char** argv) {
     static constexpr TRoute Routes[] = {
         {"render", "render"}, {"--help", "render"},       {"-h", "render"},      {"help", "render"},
         {"eps-3d", "gl3d"},   {"eps-outline", "outline"}, {"translate", "docs"}, {"pinyin", "docs"},
-        {"extrude", "solid"},
+        {"extrude", "solid"}, {"batch", "batch"},
     };
     if (Command == "render")
         for (int I = 2; I < argc; ++I) {

@@ -5,6 +5,6 @@
 
 #include <string>
 
-class TAALabel;
+class TAALabelEngine;
 
-void SaveCutSvg(TAALabel& Label, const std::string& FileName);
+void SaveCutSvg(TAALabelEngine& Label, const std::string& FileName);

@@ -217,7 +217,7 @@ void SvgToPdf(const TSvgDocument& Doc, const std::string& FileName, const TCover
     WriteFileAtomically(FileName, Pdf);
 }
 
-void SaveAsPdf(TAALabel& Label, const std::string& FileName) {
+void SaveAsPdf(TAALabelEngine& Label, const std::string& FileName) {
     const TSvgDocument Doc = LabelToSvg(Label);
     const bool Blurred = std::any_of(Doc.Layers.begin(), Doc.Layers.end(),
                                      [](const TSvgLayer& L) { return L.Id == "shadow" && L.Raster; });

@@ -14,7 +14,7 @@
 
 #include <string>
 
-class TAALabel;
+class TAALabelEngine;
 
 // Pixels of the picture per inch on the page: a picture of W x H pixels becomes a page of
 // W x H pixels at this resolution (the CSS pixel, as SVG user agents and rsvg-convert take it).
@@ -28,4 +28,4 @@ constexpr double PdfRasterDpi = 300;
 // layer would pass the memory limit.
 void SvgToPdf(const TSvgDocument& Doc, const std::string& FileName, const TCoverageLayer* Shadow = nullptr);
 // LabelToSvg drawn as PDF.
-void SaveAsPdf(TAALabel& Label, const std::string& FileName);
+void SaveAsPdf(TAALabelEngine& Label, const std::string& FileName);

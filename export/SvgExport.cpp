@@ -22,7 +22,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Picture.h"
 #include "platform/TextRasterizer.h"
-#include "render/AACtrls/AALabel.h"
+#include "render/AAEngine/AALabelEngine.h"
 #include "render/AAFont/AARandom.h"
 
 #include <algorithm>
@@ -335,7 +335,7 @@ void NoiseFilter(std::string& Out, int Amount, const TLayout& L) {
         Num(K, 4) + "\" k4=\"" + Num(-K / 2, 4) + "\"/>\n</filter>\n";
 }
 
-void Background(std::string& Out, TAALabel& Label, const TLayout& L) {
+void Background(std::string& Out, TAALabelEngine& Label, const TLayout& L) {
     const TAAFontEffect& E = Label.Effect();
     Out += "<rect width=\"" + Num(L.Width) + "\" height=\"" + Num(L.Height) + "\" fill=\"" +
            ColorText(Label.Color()) + "\"/>\n";
@@ -365,7 +365,7 @@ void Background(std::string& Out, TAALabel& Label, const TLayout& L) {
 
 } // namespace
 
-TSvgDocument LabelToSvg(TAALabel& Label) {
+TSvgDocument LabelToSvg(TAALabelEngine& Label) {
     const TPoint At = Label.TextPosition();
     // The document needs no pixels, but whoever draws it does (the PDF export among them): a design
     // the renderer would refuse is refused here too, with the same message.
@@ -375,8 +375,8 @@ TSvgDocument LabelToSvg(TAALabel& Label) {
     const std::u16string& Text = Label.Caption();
 
     TLayout L;
-    L.Width = std::max(Label.width(), 1);
-    L.Height = std::max(Label.height(), 1);
+    L.Width = std::max(Label.Width(), 1);
+    L.Height = std::max(Label.Height(), 1);
     L.TextAt = {At.x + Renderer.TextOffset().x, At.y + Renderer.TextOffset().y};
     L.ShadowAt = {At.x + Renderer.ShadowOffset().x, At.y + Renderer.ShadowOffset().y};
 
@@ -507,11 +507,11 @@ TSvgDocument LabelToSvg(TAALabel& Label) {
     return Doc;
 }
 
-void SaveAsSvg(TAALabel& Label, const std::string& FileName) {
+void SaveAsSvg(TAALabelEngine& Label, const std::string& FileName) {
     WriteFileAtomically(FileName, LabelToSvg(Label).Text);
 }
 
-TCoverageLayer ShadowCoverage(TAALabel& Label) {
+TCoverageLayer ShadowCoverage(TAALabelEngine& Label) {
     TCoverageLayer Layer;
     TAAFontEx& Renderer = Label.Renderer();
     const TAAEffect& E = Renderer.Effect();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class TAALabel;
+class TAALabelEngine;
 
 // The picture's size in pixels and the SVG text of the design. An empty caption gives a valid
 // document of the label's size (at least one pixel a side) with only the background.
@@ -31,7 +31,7 @@ struct TCoverageLayer {
 // The shadow of the label's design as the renderer draws it (the mask with its outline, spray and
 // mirrors, blurred by the shadow's blur, at its opacity), after a placement (LabelToSvg). Empty
 // when the shadow is off.
-TCoverageLayer ShadowCoverage(TAALabel& Label);
+TCoverageLayer ShadowCoverage(TAALabelEngine& Label);
 struct TSvgDocument {
     int Width = 0, Height = 0;
     std::string Text;
@@ -40,6 +40,6 @@ struct TSvgDocument {
 
 // Places the caption as a paint would (fitting an auto-sized label first, hence non-const) and
 // writes the design: background colour and picture, shadow, text layer.
-TSvgDocument LabelToSvg(TAALabel& Label);
+TSvgDocument LabelToSvg(TAALabelEngine& Label);
 // LabelToSvg written atomically to FileName; EFileError names the file.
-void SaveAsSvg(TAALabel& Label, const std::string& FileName);
+void SaveAsSvg(TAALabelEngine& Label, const std::string& FileName);

@@ -2,6 +2,7 @@
 #include "render/AACtrls/AAGraphicControl.h"
 
 #include <algorithm>
+#include <exception>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QPainter>
@@ -15,59 +16,9 @@ TColor QColorToTColor(const QColor& C) {
 
 } // namespace
 
-// ---- proxies -------------------------------------------------------------------------------------
-
-void TPackParam::Assign(const TPersistent& Source) {
-    if (auto* Pack = dynamic_cast<const TPackParam*>(&Source)) {
-        FControl = Pack->FControl;
-        return;
-    }
-    TPersistent::Assign(Source);
-}
-
-TDragKind TDrag::DragKind() const {
-    return FControl->DragKind();
-}
-void TDrag::SetDragKind(TDragKind Value) {
-    FControl->SetDragKind(Value);
-}
-TCursor TDrag::DragCursor() const {
-    return FControl->DragCursor();
-}
-void TDrag::SetDragCursor(TCursor Value) {
-    FControl->SetDragCursor(Value);
-}
-TDragMode TDrag::DragMode() const {
-    return FControl->DragMode();
-}
-void TDrag::SetDragMode(TDragMode Value) {
-    FControl->SetDragMode(Value);
-}
-
-bool TParentEffect::ParentColor() const {
-    return FControl->ParentColor();
-}
-void TParentEffect::SetParentColor(bool Value) {
-    FControl->SetParentColor(Value);
-}
-bool TParentEffect::ParentFont() const {
-    return FControl->ParentFont();
-}
-void TParentEffect::SetParentFont(bool Value) {
-    FControl->SetParentFont(Value);
-}
-bool TParentEffect::ParentShowHint() const {
-    return FControl->ParentShowHint();
-}
-void TParentEffect::SetParentShowHint(bool Value) {
-    FControl->SetParentShowHint(Value);
-}
-
 // ---- the control ---------------------------------------------------------------------------------
 
 TAAGraphicControl::TAAGraphicControl(QWidget* Parent) : QWidget(Parent) {
-    FRenderer = std::make_unique<TAAFontEx>(&FCanvas);
-    FRenderer->Effect().OnChange = [this](TNotifyClass* Sender) { ParamChanged(Sender); };
     // The control paints every pixel of its rectangle itself unless it is transparent.
     setAttribute(Qt::WA_OpaquePaintEvent);
     WatchParent();
@@ -76,34 +27,15 @@ TAAGraphicControl::TAAGraphicControl(QWidget* Parent) : QWidget(Parent) {
 }
 
 TAAGraphicControl::~TAAGraphicControl() {
-    FDestroying = true;
+    MarkDestroying();
     if (FWatchedParent) FWatchedParent->removeEventFilter(this);
 }
 
-void TAAGraphicControl::Changed() {
-    Q_EMIT DesignChanged();
-    if (FLoaded && !FDestroying && FUpdateCount == 0 && !FRendering) Reset();
-}
-
-void TAAGraphicControl::ParamChanged(TNotifyClass*) {
-    Changed();
-}
-
-void TAAGraphicControl::Loaded() {
-    FLoaded = true;
-    DoLoaded();
-}
-
-void TAAGraphicControl::Paint() {
-    if (FDestroying || FUpdateCount > 0) return;
-    if (!FLoaded) {
-        FLoaded = true;
-        DoLoaded();
-    }
+void TAAGraphicControl::PaintCanvas() {
     if (FPainter && isVisible() && !FPainting) {
         FPainting = true;
         try {
-            PaintCanvas();
+            PaintOnScreen();
         } catch (...) {
             FPainting = false;
             throw;
@@ -112,79 +44,8 @@ void TAAGraphicControl::Paint() {
     }
 }
 
-void TAAGraphicControl::EndUpdate() {
-    if (FUpdateCount > 0 && --FUpdateCount == 0) Changed();
-}
-
 void TAAGraphicControl::Reset() {
     update();
-}
-
-void TAAGraphicControl::Resize() {
-    if (height() != FLastHeight || width() != FLastWidth) {
-        FLastHeight = height();
-        FLastWidth = width();
-        Changed();
-    }
-}
-
-void TAAGraphicControl::SetAutoSize(bool Value) {
-    FAutoSize = Value;
-    Changed();
-}
-
-void TAAGraphicControl::SetBorder(int Value) {
-    if (Value != FBorder) {
-        FBorder = Value;
-        Changed();
-    }
-}
-
-void TAAGraphicControl::SetAlign(TAlign Value) {
-    if (Value != FAlign) {
-        FAlign = Value;
-        ApplyAlign();
-        Changed();
-    }
-}
-
-void TAAGraphicControl::SetColor(TColor Value) {
-    FParentColor = false;
-    if (Value != FColor) {
-        FColor = Value;
-        Changed();
-    }
-}
-
-void TAAGraphicControl::SetParentColor(bool Value) {
-    if (Value != FParentColor) {
-        FParentColor = Value;
-        AdoptParentColor();
-    }
-}
-
-void TAAGraphicControl::SetFont(const TFont& Value) {
-    FParentFont = false;
-    if (!(Value == FFont)) {
-        FFont = Value;
-        Changed();
-    }
-}
-
-void TAAGraphicControl::SetParentFont(bool Value) {
-    if (Value != FParentFont) {
-        FParentFont = Value;
-        AdoptParentFont();
-    }
-}
-
-void TAAGraphicControl::SetShowHint(bool Value) {
-    FShowHint = Value;
-    FParentShowHint = false;
-}
-
-void TAAGraphicControl::SetParentShowHint(bool Value) {
-    FParentShowHint = Value;
 }
 
 std::string TAAGraphicControl::Hint() const {
@@ -195,7 +56,7 @@ void TAAGraphicControl::SetHint(const std::string& Value) {
 }
 
 void TAAGraphicControl::SetVisible(bool Value) {
-    FVisible = Value;
+    TAAControlEngine::SetVisible(Value);
     if (parentWidget()) QWidget::setVisible(Value);
 }
 
@@ -232,10 +93,10 @@ void TAAGraphicControl::SetClientSize(int AWidth, int AHeight) {
 
 void TAAGraphicControl::ApplyAlign() {
     QWidget* P = parentWidget();
-    if (!P || FAlign == alNone) return;
+    if (!P || Align() == alNone) return;
     const int PW = P->width(), PH = P->height();
     QRect R;
-    switch (FAlign) {
+    switch (Align()) {
     case alTop:
         R = QRect(0, 0, PW, height());
         break;
@@ -262,25 +123,25 @@ void TAAGraphicControl::ApplyAlign() {
 
 void TAAGraphicControl::AdoptParentColor() {
     QWidget* P = parentWidget();
-    if (!FParentColor || !P) return;
+    if (!ParentColor() || !P) return;
     if (auto* Control = qobject_cast<TAAGraphicControl*>(P)) {
-        if (Control->Color() != FColor) {
-            FColor = Control->Color();
+        if (Control->Color() != Color()) {
+            StoreColor(Control->Color());
             Changed();
         }
         return;
     }
     const TColor C = QColorToTColor(P->palette().color(P->backgroundRole()));
-    if (C != FColor) {
-        FColor = C;
+    if (C != Color()) {
+        StoreColor(C);
         Changed();
     }
 }
 
 void TAAGraphicControl::AdoptParentFont() {
     QWidget* P = parentWidget();
-    if (!FParentFont || !P) return;
-    TFont F = FFont;
+    if (!ParentFont() || !P) return;
+    TFont F = Font();
     if (auto* Control = qobject_cast<TAAGraphicControl*>(P)) {
         F = Control->Font();
     } else {
@@ -292,8 +153,8 @@ void TAAGraphicControl::AdoptParentFont() {
         F.Underline = Q.underline();
         F.StrikeOut = Q.strikeOut();
     }
-    if (!(F == FFont)) {
-        FFont = F;
+    if (!(F == Font())) {
+        StoreFont(F);
         Changed();
     }
 }
@@ -327,7 +188,7 @@ void TAAGraphicControl::changeEvent(QEvent* Event) {
     switch (Event->type()) {
     case QEvent::ParentChange:
         WatchParent();
-        if (parentWidget() && !FVisible) QWidget::setVisible(false);
+        if (parentWidget() && !Visible()) QWidget::setVisible(false);
         AdoptParentColor();
         AdoptParentFont();
         ApplyAlign();
@@ -355,7 +216,7 @@ void TAAGraphicControl::leaveEvent(QEvent* Event) {
 }
 
 bool TAAGraphicControl::event(QEvent* Event) {
-    if (Event->type() == QEvent::ToolTip && !FShowHint && !FParentShowHint) return true;
+    if (Event->type() == QEvent::ToolTip && !ShowHint() && !ParentShowHint()) return true;
     return QWidget::event(Event);
 }
 

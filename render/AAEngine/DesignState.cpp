@@ -1,7 +1,7 @@
 // Capturing, comparing and applying a label's whole design.
-#include "render/AACtrls/DesignState.h"
+#include "render/AAEngine/DesignState.h"
 
-#include "render/AACtrls/AALabel.h"
+#include "render/AAEngine/AALabelEngine.h"
 
 #include <algorithm>
 
@@ -36,7 +36,7 @@ const std::vector<std::string>& TDesignState::PicturePaths() {
     return Paths;
 }
 
-TDesignState TDesignState::Capture(const TAALabel& Label) {
+TDesignState TDesignState::Capture(const TAALabelEngine& Label) {
     TDesignState S;
     S.FCaption = Label.Caption();
     for (const std::string& Path : ValuePaths())
@@ -48,7 +48,7 @@ TDesignState TDesignState::Capture(const TAALabel& Label) {
     return S;
 }
 
-void TDesignState::Write(TAALabel& Label) const {
+void TDesignState::Write(TAALabelEngine& Label) const {
     for (std::size_t I = 0; I < FValues.size(); ++I)
         SetLabelProperty(Label, ValuePaths()[I], FValues[I]);
     for (std::size_t I = 0; I < FPictures.size(); ++I) {
@@ -61,7 +61,7 @@ void TDesignState::Write(TAALabel& Label) const {
     if (Label.Caption() != FCaption) Label.SetCaption(FCaption);
 }
 
-void TDesignState::Transaction(TAALabel& Label, const std::function<void()>& Write) {
+void TDesignState::Transaction(TAALabelEngine& Label, const std::function<void()>& Write) {
     const TDesignState Before = Capture(Label);
     Label.BeginUpdate();
     try {
@@ -81,7 +81,7 @@ void TDesignState::Transaction(TAALabel& Label, const std::function<void()>& Wri
     }
 }
 
-void TDesignState::ApplyTo(TAALabel& Label) const {
+void TDesignState::ApplyTo(TAALabelEngine& Label) const {
     Transaction(Label, [&] { Write(Label); });
 }
 

@@ -4,14 +4,14 @@
 #pragma once
 
 #include "platform/Picture.h"
-#include "render/AACtrls/LabelProperties.h"
+#include "render/AAEngine/LabelProperties.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class TAALabel;
+class TAALabelEngine;
 
 class TDesignState {
 public:
@@ -20,14 +20,14 @@ public:
     static const std::vector<std::string>& ValuePaths();
     static const std::vector<std::string>& PicturePaths();
 
-    static TDesignState Capture(const TAALabel& Label);
+    static TDesignState Capture(const TAALabelEngine& Label);
     // Writes the whole design with one render at the end. When a value or the render fails (a
     // memory limit), the label goes back to what it showed and the error goes on.
-    void ApplyTo(TAALabel& Label) const;
+    void ApplyTo(TAALabelEngine& Label) const;
 
     // Runs Write (which changes the label's design) as one change with one render at the end; when
     // Write or the render fails, the label goes back to the design it had and the error goes on.
-    static void Transaction(TAALabel& Label, const std::function<void()>& Write);
+    static void Transaction(TAALabelEngine& Label, const std::function<void()>& Write);
 
     // The paths whose values differ ("Caption" for the text), in table order.
     std::vector<std::string> Differences(const TDesignState& Other) const;
@@ -38,7 +38,7 @@ public:
     const std::shared_ptr<const TGraphic>& Picture(const std::string& Path) const;
 
 private:
-    void Write(TAALabel& Label) const;
+    void Write(TAALabelEngine& Label) const;
     std::u16string FCaption;
     std::vector<TPropValue> FValues;                        // by ValuePaths()
     std::vector<std::shared_ptr<const TGraphic>> FPictures; // by PicturePaths(); null: none

@@ -1,12 +1,12 @@
 // The label's property table: one row per dotted path with its kind and accessors, and the value
 // conversions shared by the command line and the scripts.
-#include "render/AACtrls/LabelProperties.h"
+#include "render/AAEngine/LabelProperties.h"
 
 #include "platform/ImageLimits.h"
 #include "platform/TextRasterizer.h"
-#include "render/AACtrls/AALabel.h"
+#include "render/AAEngine/AALabelEngine.h"
 
-#include <QColor>
+#include "render/AAEngine/CssColors.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,18 +20,18 @@ namespace {
 struct TPropEntry {
     TPropInfo Info;
     // Integers, booleans (0/1), enumerations, colours and set masks travel as int64.
-    std::function<std::int64_t(const TAALabel&)> GetInt;
-    std::function<void(TAALabel&, std::int64_t)> SetInt;
-    std::function<std::string(const TAALabel&)> GetStr;
-    std::function<void(TAALabel&, const std::string&)> SetStr;
-    std::function<const TPicture&(const TAALabel&)> GetPic;
-    std::function<void(TAALabel&, const TPicture&)> SetPic;
+    std::function<std::int64_t(const TAALabelEngine&)> GetInt;
+    std::function<void(TAALabelEngine&, std::int64_t)> SetInt;
+    std::function<std::string(const TAALabelEngine&)> GetStr;
+    std::function<void(TAALabelEngine&, const std::string&)> SetStr;
+    std::function<const TPicture&(const TAALabelEngine&)> GetPic;
+    std::function<void(TAALabelEngine&, const TPicture&)> SetPic;
 };
 
 // Reads never change anything, but the effect is reached through the settings' FontEffect link,
 // which hands out a mutable object.
-TAAEffect& FontEffectOf(const TAALabel& L) {
-    return const_cast<TAALabel&>(L).Effect().FontEffect();
+TAAEffect& FontEffectOf(const TAALabelEngine& L) {
+    return const_cast<TAALabelEngine&>(L).Effect().FontEffect();
 }
 
 std::string Lower(std::string_view S) {
@@ -285,8 +285,8 @@ int SizeToHeight(std::int64_t Size) {
 }
 
 TPropEntry IntProp(std::string Path, std::int64_t Min, std::int64_t Max,
-                   std::function<std::int64_t(const TAALabel&)> Get,
-                   std::function<void(TAALabel&, std::int64_t)> Set) {
+                   std::function<std::int64_t(const TAALabelEngine&)> Get,
+                   std::function<void(TAALabelEngine&, std::int64_t)> Set) {
     TPropEntry E;
     E.Info = {std::move(Path), TPropKind::pkInteger, {}, Min, Max};
     E.GetInt = std::move(Get);
@@ -294,18 +294,18 @@ TPropEntry IntProp(std::string Path, std::int64_t Min, std::int64_t Max,
     return E;
 }
 
-TPropEntry BoolProp(std::string Path, std::function<bool(const TAALabel&)> Get,
-                    std::function<void(TAALabel&, bool)> Set) {
+TPropEntry BoolProp(std::string Path, std::function<bool(const TAALabelEngine&)> Get,
+                    std::function<void(TAALabelEngine&, bool)> Set) {
     TPropEntry E;
     E.Info = {std::move(Path), TPropKind::pkBoolean, {}, 0, 1};
-    E.GetInt = [Get](const TAALabel& L) { return Get(L) ? 1 : 0; };
-    E.SetInt = [Set](TAALabel& L, std::int64_t V) { Set(L, V != 0); };
+    E.GetInt = [Get](const TAALabelEngine& L) { return Get(L) ? 1 : 0; };
+    E.SetInt = [Set](TAALabelEngine& L, std::int64_t V) { Set(L, V != 0); };
     return E;
 }
 
 TPropEntry EnumProp(std::string Path, std::vector<std::string> Names,
-                    std::function<std::int64_t(const TAALabel&)> Get,
-                    std::function<void(TAALabel&, std::int64_t)> Set) {
+                    std::function<std::int64_t(const TAALabelEngine&)> Get,
+                    std::function<void(TAALabelEngine&, std::int64_t)> Set) {
     TPropEntry E;
     const auto Max = std::int64_t(Names.size()) - 1;
     E.Info = {std::move(Path), TPropKind::pkEnum, std::move(Names), 0, Max};
@@ -314,21 +314,21 @@ TPropEntry EnumProp(std::string Path, std::vector<std::string> Names,
     return E;
 }
 
-TPropEntry ColorProp(std::string Path, std::function<TColor(const TAALabel&)> Get,
-                     std::function<void(TAALabel&, TColor)> Set) {
+TPropEntry ColorProp(std::string Path, std::function<TColor(const TAALabelEngine&)> Get,
+                     std::function<void(TAALabelEngine&, TColor)> Set) {
     TPropEntry E;
     E.Info = {std::move(Path),
               TPropKind::pkColor,
               {},
               std::numeric_limits<std::int32_t>::min(),
               std::numeric_limits<std::int32_t>::max()};
-    E.GetInt = [Get](const TAALabel& L) { return std::int64_t(Get(L)); };
-    E.SetInt = [Set](TAALabel& L, std::int64_t V) { Set(L, static_cast<TColor>(V)); };
+    E.GetInt = [Get](const TAALabelEngine& L) { return std::int64_t(Get(L)); };
+    E.SetInt = [Set](TAALabelEngine& L, std::int64_t V) { Set(L, static_cast<TColor>(V)); };
     return E;
 }
 
-TPropEntry StrProp(std::string Path, TPropKind Kind, std::function<std::string(const TAALabel&)> Get,
-                   std::function<void(TAALabel&, const std::string&)> Set) {
+TPropEntry StrProp(std::string Path, TPropKind Kind, std::function<std::string(const TAALabelEngine&)> Get,
+                   std::function<void(TAALabelEngine&, const std::string&)> Set) {
     TPropEntry E;
     E.Info = {std::move(Path), Kind, {}, 0, 0};
     E.GetStr = std::move(Get);
@@ -336,8 +336,8 @@ TPropEntry StrProp(std::string Path, TPropKind Kind, std::function<std::string(c
     return E;
 }
 
-TPropEntry PicProp(std::string Path, std::function<const TPicture&(const TAALabel&)> Get,
-                   std::function<void(TAALabel&, const TPicture&)> Set) {
+TPropEntry PicProp(std::string Path, std::function<const TPicture&(const TAALabelEngine&)> Get,
+                   std::function<void(TAALabelEngine&, const TPicture&)> Set) {
     TPropEntry E;
     E.Info = {std::move(Path), TPropKind::pkPicture, {}, 0, 0};
     E.GetPic = std::move(Get);
@@ -345,7 +345,7 @@ TPropEntry PicProp(std::string Path, std::function<const TPicture&(const TAALabe
     return E;
 }
 
-template <class F> void WithFont(TAALabel& L, F Change) {
+template <class F> void WithFont(TAALabelEngine& L, F Change) {
     TFont Font = L.Font();
     Change(Font);
     L.SetFont(Font);
@@ -364,7 +364,7 @@ const std::vector<std::string> DragKindNames{"dkDrag", "dkDock"};
 const std::vector<std::string> DragModeNames{"dmManual", "dmAutomatic"};
 
 std::vector<TPropEntry> BuildTable() {
-    using L = TAALabel;
+    using L = TAALabelEngine;
     using I = std::int64_t;
     std::vector<TPropEntry> T;
     // Label-level settings.
@@ -507,9 +507,9 @@ std::vector<TPropEntry> BuildTable() {
         "Border", 0, 32767, [](const L& A) { return I(A.Border()); },
         [](L& A, I V) { A.SetBorder(int(V)); }));
     T.push_back(IntProp(
-        "Width", 0, 32767, [](const L& A) { return I(A.width()); }, [](L& A, I V) { A.SetWidth(int(V)); }));
+        "Width", 0, 32767, [](const L& A) { return I(A.Width()); }, [](L& A, I V) { A.SetWidth(int(V)); }));
     T.push_back(IntProp(
-        "Height", 0, 32767, [](const L& A) { return I(A.height()); },
+        "Height", 0, 32767, [](const L& A) { return I(A.Height()); },
         [](L& A, I V) { A.SetHeight(int(V)); }));
     T.push_back(IntProp(
         "Left", -32768, 32767, [](const L& A) { return I(A.Left()); }, [](L& A, I V) { A.SetLeft(int(V)); }));
@@ -518,7 +518,7 @@ std::vector<TPropEntry> BuildTable() {
     T.push_back(BoolProp(
         "Visible", [](const L& A) { return A.Visible(); }, [](L& A, bool V) { A.SetVisible(V); }));
     T.push_back(BoolProp(
-        "Enabled", [](const L& A) { return A.isEnabled(); }, [](L& A, bool V) { A.setEnabled(V); }));
+        "Enabled", [](const L& A) { return A.Enabled(); }, [](L& A, bool V) { A.SetEnabled(V); }));
     T.push_back(StrProp(
         "Hint", TPropKind::pkString, [](const L& A) { return A.Hint(); },
         [](L& A, const std::string& V) { A.SetHint(V); }));
@@ -561,7 +561,7 @@ const TPropEntry* FindEntry(std::string_view Path) {
 
 // What a new picture for E may take: the label's other pictures stay in memory with it, and together
 // they keep to the job limit.
-std::uint64_t PictureBudget(const TAALabel& Label, const TPropEntry& E) {
+std::uint64_t PictureBudget(const TAALabelEngine& Label, const TPropEntry& E) {
     const std::uint64_t Held = Label.Effect().BackGround().Bytes() +
                                FontEffectOf(Label).Texture().Picture().Bytes() - E.GetPic(Label).Bytes();
     const std::uint64_t Limit = ImageLimits().MaxJobBytes;
@@ -615,7 +615,7 @@ std::vector<std::string> LabelPropertyNames(std::string_view Prefix) {
     return Names;
 }
 
-TPropValue GetLabelProperty(const TAALabel& Label, std::string_view Path) {
+TPropValue GetLabelProperty(const TAALabelEngine& Label, std::string_view Path) {
     const TPropEntry& E = Require(Path);
     switch (E.Info.Kind) {
     case TPropKind::pkInteger:
@@ -644,7 +644,7 @@ TPropValue GetLabelProperty(const TAALabel& Label, std::string_view Path) {
     return {};
 }
 
-void SetLabelProperty(TAALabel& Label, std::string_view Path, const TPropValue& Value) {
+void SetLabelProperty(TAALabelEngine& Label, std::string_view Path, const TPropValue& Value) {
     const TPropEntry& E = Require(Path);
     switch (E.Info.Kind) {
     case TPropKind::pkInteger:
@@ -685,15 +685,15 @@ const TPropEntry& RequirePicture(std::string_view Path) {
 }
 } // namespace
 
-const TPicture& GetLabelPicture(const TAALabel& Label, std::string_view Path) {
+const TPicture& GetLabelPicture(const TAALabelEngine& Label, std::string_view Path) {
     return RequirePicture(Path).GetPic(Label);
 }
 
-void SetLabelPicture(TAALabel& Label, std::string_view Path, const TPicture& Picture) {
+void SetLabelPicture(TAALabelEngine& Label, std::string_view Path, const TPicture& Picture) {
     RequirePicture(Path).SetPic(Label, Picture);
 }
 
-void SetLabelPictureData(TAALabel& Label, std::string_view Path, std::vector<std::uint8_t> Data,
+void SetLabelPictureData(TAALabelEngine& Label, std::string_view Path, std::vector<std::uint8_t> Data,
                          const std::string& Name) {
     const TPropEntry& E = RequirePicture(Path);
     TPicture Picture;
@@ -701,7 +701,7 @@ void SetLabelPictureData(TAALabel& Label, std::string_view Path, std::vector<std
     E.SetPic(Label, Picture);
 }
 
-void SetLabelPropertyFromText(TAALabel& Label, std::string_view Path, std::string_view Text) {
+void SetLabelPropertyFromText(TAALabelEngine& Label, std::string_view Path, std::string_view Text) {
     const TPropEntry& E = Require(Path);
     // Text is taken as typed for strings and pictures; every other kind parses it.
     SetLabelProperty(Label, E.Info.Path, TPropValue(std::string(Text)));
@@ -728,9 +728,11 @@ TColor ParseColor(std::string_view Text, std::string_view What) {
     // a pixel of this picture can take.
     if (!L.empty() && L != "transparent" &&
         L.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) {
-        if (L == "rebeccapurple") return TColor(0x993366); // CSS Color 4, newer than the toolkit's table
-        const QColor C = QColor::fromString(QLatin1StringView(L.data(), qsizetype(L.size())));
-        if (C.isValid()) return TColor(C.red() | (C.green() << 8) | (C.blue() << 16));
+        if (L == "rebeccapurple") return TColor(0x993366); // CSS Color 4, newer than the SVG table
+        if (const auto Rgb = CssColorRgb(L)) {
+            const int R = int(*Rgb >> 16) & 0xFF, G = int(*Rgb >> 8) & 0xFF, B = int(*Rgb) & 0xFF;
+            return TColor(R | (G << 8) | (B << 16));
+        }
     }
     Fail(What, Enclose("'", Text,
                        "' is not a colour (a name such as red or clRed, #RGB, #RRGGBB or a TColor number)"));

@@ -28,7 +28,7 @@
 #include <variant>
 #include <vector>
 
-class TAALabel;
+class TAALabelEngine;
 class TPicture;
 
 enum class TPropKind { pkInteger, pkBoolean, pkEnum, pkColor, pkString, pkWideString, pkPicture, pkSet };
@@ -59,17 +59,17 @@ bool IsLabelPropertyPrefix(std::string_view Path);
 // The direct children of Prefix ("" gives the top level), leaves and objects alike, in table order.
 std::vector<std::string> LabelPropertyNames(std::string_view Prefix);
 
-TPropValue GetLabelProperty(const TAALabel& Label, std::string_view Path);
-void SetLabelProperty(TAALabel& Label, std::string_view Path, const TPropValue& Value);
+TPropValue GetLabelProperty(const TAALabelEngine& Label, std::string_view Path);
+void SetLabelProperty(TAALabelEngine& Label, std::string_view Path, const TPropValue& Value);
 // The picture properties ("Effect.BackGround", "Effect.FontEffect.Texture.Picture") as pictures: read,
 // share, or decode from a picture file's bytes held in memory (a document's own copy) with the same
 // decoders and memory budget as a file; empty Data clears. EPropertyError for other paths.
-const TPicture& GetLabelPicture(const TAALabel& Label, std::string_view Path);
-void SetLabelPicture(TAALabel& Label, std::string_view Path, const TPicture& Picture);
-void SetLabelPictureData(TAALabel& Label, std::string_view Path, std::vector<std::uint8_t> Data,
+const TPicture& GetLabelPicture(const TAALabelEngine& Label, std::string_view Path);
+void SetLabelPicture(TAALabelEngine& Label, std::string_view Path, const TPicture& Picture);
+void SetLabelPictureData(TAALabelEngine& Label, std::string_view Path, std::vector<std::uint8_t> Data,
                          const std::string& Name);
 // The command line's form: the value as typed (a picture property takes a file name).
-void SetLabelPropertyFromText(TAALabel& Label, std::string_view Path, std::string_view Text);
+void SetLabelPropertyFromText(TAALabelEngine& Label, std::string_view Path, std::string_view Text);
 
 // Colour text as the command line and the scripts write it: "#RGB", "#RRGGBB", a decimal, 0x or $
 // number, a CSS/SVG colour name (red, steelblue, ...) or a name of the property vocabulary (clRed,

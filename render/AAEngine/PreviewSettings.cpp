@@ -1,7 +1,7 @@
-#include "render/AACtrls/PreviewSettings.h"
+#include "render/AAEngine/PreviewSettings.h"
 
-#include "render/AACtrls/AALabel.h"
-#include "render/AACtrls/LabelProperties.h"
+#include "render/AAEngine/AALabelEngine.h"
+#include "render/AAEngine/LabelProperties.h"
 
 #include <string_view>
 
@@ -17,7 +17,7 @@ std::string_view Trim(std::string_view S) {
 }
 } // namespace
 
-void ApplyPreviewFormSettings(TAALabel& Label) {
+void ApplyPreviewFormSettings(TAALabelEngine& Label) {
     TFont Font = Label.Font();
     Font.Name = "MS Sans Serif";
     Font.Height = -133;
@@ -55,7 +55,7 @@ const std::vector<std::pair<std::string, std::string>>& StartupLook() {
     return Look;
 }
 
-void ApplyStartupLook(TAALabel& Label) {
+void ApplyStartupLook(TAALabelEngine& Label) {
     ApplyPreviewFormSettings(Label);
     for (const auto& [Path, Value] : StartupLook())
         SetLabelPropertyFromText(Label, Path, Value);

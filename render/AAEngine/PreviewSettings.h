@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
-class TAALabel;
+class TAALabelEngine;
 
 // Caption "?", "MS Sans Serif" 133 pixels high in the GB2312 character set and the window-text
 // colour, own colour (window colour) and font, high quality, shadow blur 88 offset (8, 1), stretched
 // texture mode, auto-size on.
-void ApplyPreviewFormSettings(TAALabel& Label);
+void ApplyPreviewFormSettings(TAALabelEngine& Label);
 
 // The start-up look as (path, value) pairs in the vocabulary of the property table, in file order.
 const std::vector<std::pair<std::string, std::string>>& StartupLook();
 
 // The form settings, then the start-up look: what the designer shows before the user changes anything.
-void ApplyStartupLook(TAALabel& Label);
+void ApplyStartupLook(TAALabelEngine& Label);

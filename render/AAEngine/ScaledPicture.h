@@ -6,7 +6,10 @@
 #include <memory>
 
 class TAALabel;
+class TAALabelEngine;
 
 // A hidden label holding Source's design (caption, font, effects, pictures, size rules) at Scale
 // times its size; Scale 1 gives the same picture. Throws EGlyphora for a scale outside (0, 100].
 std::unique_ptr<TAALabel> ScaledLabel(TAALabel& Source, double Scale);
+// The same without the toolkit: an engine, for the headless commands and the screen's sharp copy.
+std::unique_ptr<TAALabelEngine> ScaledEngine(TAALabelEngine& Source, double Scale);

@@ -1,0 +1,177 @@
+// The manifest's grammar: each key of a line and what it may hold, checked before anything renders.
+#include "cli/BatchManifest.h"
+
+#include "cli/CliSupport.h"
+#include "cli/JsonLine.h"
+#include "render/AAEngine/AALabelEngine.h"
+#include "render/AAEngine/LabelProperties.h"
+
+#include <charconv>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Resolve(const std::string& Folder, const std::string& Path) {
+    if (Path.empty() || Path[0] == '/' || Folder.empty()) return Path;
+    return Folder + "/" + Path;
+}
+
+const std::string& RequireString(const TJsonValue& V, const std::string& Key) {
+    if (V.Kind != TJsonValue::jkString) throw EUsage("\"" + Key + "\" needs a string, not " + V.KindName());
+    return V.Text;
+}
+
+// A string as written, or a number or boolean spelled as the command line would take it.
+std::string ScalarText(const TJsonValue& V, const std::string& Key) {
+    switch (V.Kind) {
+    case TJsonValue::jkString:
+    case TJsonValue::jkNumber:
+        return V.Text;
+    case TJsonValue::jkBool:
+        return V.Bool ? "1" : "0";
+    default:
+        throw EUsage("\"" + Key + "\" needs a string, number or boolean, not " + V.KindName());
+    }
+}
+
+void CheckColor(const std::string& Text, const std::string& Key) {
+    try {
+        ParseColor(Text, Key);
+    } catch (const EPropertyError& E) {
+        throw EUsage(E.what());
+    }
+}
+
+// The output's folder must be there and writable: a job is refused before any rendering, so that a
+// typing error in one line costs nothing and leaves nothing.
+void CheckOutputFolder(const std::string& Output) {
+    const std::size_t Slash = Output.find_last_of('/');
+    const std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Output.substr(0, Slash);
+    struct stat St {};
+    if (::stat(Folder.c_str(), &St) != 0 || !S_ISDIR(St.st_mode))
+        throw EUsage("the output folder \"" + Folder + "\" does not exist");
+    if (::access(Folder.c_str(), W_OK) != 0) throw EUsage("the output folder \"" + Folder + "\" is not writable");
+}
+
+using TKeyReader = std::function<void(const TJsonValue&, TRenderOptions&, const std::string& Folder)>;
+struct TManifestKey {
+    const char* Name;
+    TKeyReader Read;
+};
+
+// One row a key; a render option becomes a manifest key by a row here.
+const std::vector<TManifestKey>& ManifestKeys() {
+    static const std::vector<TManifestKey> Keys = {
+        {"text", [](const TJsonValue& V, TRenderOptions& O, const std::string&) { O.Text = RequireString(V, "text"); }},
+        {"doc",
+         [](const TJsonValue& V, TRenderOptions& O, const std::string& F) {
+             O.Document = Resolve(F, RequireString(V, "doc"));
+             if (O.Document.empty()) throw EUsage("\"doc\" needs a file name");
+         }},
+        {"output",
+         [](const TJsonValue& V, TRenderOptions& O, const std::string& F) {
+             const std::string& Out = RequireString(V, "output");
+             if (Out.empty()) throw EUsage("\"output\" needs a file name");
+             O.Output = Resolve(F, Out);
+         }},
+        {"font", [](const TJsonValue& V, TRenderOptions& O, const std::string&) { O.FontName = RequireString(V, "font"); }},
+        {"size",
+         [](const TJsonValue& V, TRenderOptions& O, const std::string&) {
+             int Size = 0;
+             const auto R = std::from_chars(V.Text.data(), V.Text.data() + V.Text.size(), Size);
+             if (V.Kind != TJsonValue::jkNumber || R.ec != std::errc() || R.ptr != V.Text.data() + V.Text.size() ||
+                 Size < 1 || Size > 32767)
+                 throw EUsage("\"size\" needs a whole number from 1 to 32767, not " +
+                              (V.Kind == TJsonValue::jkNumber ? V.Text : std::string(V.KindName())));
+             O.Size = Size;
+         }},
+        {"color",
+         [](const TJsonValue& V, TRenderOptions& O, const std::string&) {
+             O.Color = ScalarText(V, "color");
+             CheckColor(*O.Color, "color");
+         }},
+        {"background",
+         [](const TJsonValue& V, TRenderOptions& O, const std::string&) {
+             O.Background = ScalarText(V, "background");
+             CheckColor(*O.Background, "background");
+         }},
+        {"alpha",
+         [](const TJsonValue& V, TRenderOptions& O, const std::string&) {
+             if (V.Kind != TJsonValue::jkBool) throw EUsage("\"alpha\" needs true or false, not " + std::string(V.KindName()));
+             O.Alpha = V.Bool;
+         }},
+        {"set",
+         [](const TJsonValue& V, TRenderOptions& O, const std::string& F) {
+             if (V.Kind != TJsonValue::jkObject)
+                 throw EUsage("\"set\" needs an object of PATH: VALUE, not " + std::string(V.KindName()));
+             // Each value is tried on a label of its own, so that a bad one is found before rendering.
+             TAALabelEngine Trial;
+             for (const auto& [Path, Value] : V.Members) {
+                 const TPropInfo* Info = FindLabelProperty(Path);
+                 if (!Info && Path != "Caption") throw EUsage("\"set\": no property \"" + Path + "\" (see render --list-properties)");
+                 std::string Text = ScalarText(Value, "set." + Path);
+                 if (Info && Info->Kind == TPropKind::pkPicture) {
+                     Text = Resolve(F, Text);
+                 } else {
+                     try {
+                         SetLabelPropertyFromText(Trial, Path, Text);
+                     } catch (const EPropertyError& E) {
+                         throw EUsage(std::string("\"set\": ") + E.what());
+                     }
+                 }
+                 O.Settings.push_back({Path, Text});
+             }
+         }},
+    };
+    return Keys;
+}
+
+std::string KeyList() {
+    std::string R;
+    for (const TManifestKey& K : ManifestKeys())
+        R += (R.empty() ? "" : ", ") + std::string(K.Name);
+    return R;
+}
+
+} // namespace
+
+TRenderOptions ParseManifestLine(std::string_view Line, const std::string& Folder) {
+    TJsonValue Object;
+    try {
+        Object = ParseJson(Line);
+    } catch (const EJsonError& E) {
+        throw EUsage(std::string("not JSON: ") + E.what());
+    }
+    if (Object.Kind != TJsonValue::jkObject) throw EUsage(std::string("a line holds one JSON object, not ") + Object.KindName());
+    TRenderOptions O;
+    bool HaveText = false;
+    for (const auto& [Key, Value] : Object.Members) {
+        const TManifestKey* Found = nullptr;
+        for (const TManifestKey& K : ManifestKeys())
+            if (Key == K.Name) Found = &K;
+        if (!Found) throw EUsage("unknown key \"" + Key + "\" (the keys: " + KeyList() + ")");
+        Found->Read(Value, O, Folder);
+        HaveText = HaveText || Key == "text";
+    }
+    if (O.Output.empty()) throw EUsage("no \"output\": each line names its output file");
+    if (!HaveText && O.Document.empty()) throw EUsage("no \"text\" (or \"doc\") to draw");
+    if (HaveText && !O.Document.empty()) throw EUsage("\"doc\" takes its text from the document; give \"text\" or \"doc\"");
+    CheckRenderOptions(O, HaveText);
+    CheckOutputFolder(O.Output);
+    return O;
+}
+
+TShard ParseShard(const std::string& Text) {
+    const std::size_t Slash = Text.find('/');
+    TShard S;
+    auto Whole = [](std::string_view T, int& V) {
+        const auto R = std::from_chars(T.data(), T.data() + T.size(), V);
+        return !T.empty() && R.ec == std::errc() && R.ptr == T.data() + T.size();
+    };
+    if (Slash == std::string::npos || !Whole(std::string_view(Text).substr(0, Slash), S.Index) ||
+        !Whole(std::string_view(Text).substr(Slash + 1), S.Count) || S.Count < 1 || S.Index < 1 || S.Index > S.Count)
+        throw EUsage("--shard needs K/N with 1 <= K <= N (this machine's share of N), not '" + Text + "'");
+    return S;
+}

@@ -1,0 +1,3 @@
+// The label's engine side moved to render/AAEngine; this name stays for the widget code.
+#pragma once
+#include "render/AAEngine/ScaledPicture.h"
