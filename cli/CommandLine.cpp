@@ -64,7 +64,7 @@ void PrintHelp(std::span<const TCommand> Commands) {
         "  --memory-limit SIZE  memory one job may take, e.g. 512M or 2G (default 1G; eps-outline,\n"
         "                       eps-3d, extrude take it too; GLYPHORA_MEMORY_LIMIT: the designer too)\n"
         "  --                   ends the options (for a TEXT that begins with '-')\n\n"
-        "colours: CSS/SVG names (red), #RGB, #RRGGBB, clRed, clWindowText or a TColor number (255: red).\n\n");
+        "colours: CSS/SVG names (red), #RGB (#f00), #RRGGBB, clRed, clWindowText or a TColor number (255: red).\n\n");
     for (const TCommand& C : Commands)
         if (C.MoreHelp) C.MoreHelp();
     std::printf("exit status: 0 success, 2 bad arguments, 1 any other failure.\n");
