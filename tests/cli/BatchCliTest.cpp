@@ -205,6 +205,23 @@ TEST_F(Batch, SignalLeavesOnlyWholeFilesAndSaysHowFar) {
     EXPECT_EQ(Written().size(), std::size_t(N));
 }
 
+// Lines with a design document run through the scripts (the documents module, loaded by the batch)
+// and give what render --doc gives; a missing document fails its line only.
+TEST_F(Batch, DocumentLinesGiveWhatRenderDocGives) {
+    ASSERT_EQ(Run({"render", "福", "--size", "40", "--set", "Effect.FontEffect.Noise=30", "-o", (Dir / "d.sym").string()}).Status, 0);
+    const TRun R = Run({"batch", Manifest({R"({"doc": "d.sym", "output": "out/doc.png"})",
+                                           R"({"text": "禄", "size": 30, "output": "out/lu.sym"})",
+                                           R"({"text": "寿", "size": 30, "output": "out/shou.png"})",
+                                           R"({"doc": "missing.sym", "output": "out/none.png"})"})
+                                     .string()});
+    EXPECT_EQ(R.Status, 1) << R.Err;
+    EXPECT_EQ(R.Out, "batch: 3 written, 0 skipped, 1 failed\n");
+    EXPECT_NE(R.Err.find("glyphora: line 4: "), std::string::npos) << R.Err;
+    ASSERT_EQ(Run({"render", "--doc", (Dir / "d.sym").string(), "-o", (Dir / "single.png").string()}).Status, 0);
+    EXPECT_TRUE(Slurp(Dir / "out/doc.png") == Slurp(Dir / "single.png"));
+    EXPECT_EQ(Written(), (std::set<std::string>{"doc.png", "lu.sym", "shou.png"}));
+}
+
 // The picture jobs run on the label's engine: neither the render nor the batch module loads the
 // toolkit (the dynamic loader's own record, LD_DEBUG=libs).
 TEST_F(Batch, PictureJobsLoadNoToolkit) {
