@@ -11,6 +11,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ImageLimits.h"
+#include "platform/LargeBuffer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -96,9 +97,10 @@ struct TCompressorDeleter {
 };
 
 // Memory whose pages are only touched when written: no value-initialisation of what the filter
-// and the compressor are about to overwrite anyway.
-std::unique_ptr<std::uint8_t[]> RawBytes(std::size_t N) {
-    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[N]);
+// and the compressor are about to overwrite anyway. The filtered rows and the file are the largest
+// buffers of a job; they come from the huge-page blocks, which the picture has just given back.
+TLargeBytes RawBytes(std::size_t N) {
+    return TLargeBytes(N);
 }
 
 using TPngSink = std::function<void(std::string_view Bytes)>;
