@@ -19,6 +19,9 @@ constexpr std::size_t Unit = std::size_t(2) << 20;
 constexpr int MaxKeptBlocks = 8;
 constexpr std::size_t MaxKeptBytes = std::size_t(64) << 20;
 
+// Blocks are whole 2 MiB units, all of them backed by huge pages: a pixel buffer is written whole,
+// and zeroing the rest of its last unit costs less than faulting that part in 4 KiB at a time.
+// Buffers that are only partly written (a compressor's bound) do better with malloc.
 std::size_t Units(std::size_t Bytes) {
     return (Bytes + Unit - 1) / Unit * Unit;
 }

@@ -1,5 +1,5 @@
-// Memory for large pixel buffers: blocks of whole 2 MiB units that ask the kernel for transparent
-// huge pages, kept by each thread for its next buffer when freed. Small buffers use malloc.
+// Memory for large pixel buffers: blocks aligned to 2 MiB that ask the kernel for transparent huge
+// pages, kept by each thread for its next buffer when freed. Small buffers use malloc.
 #pragma once
 
 #include <cstddef>
