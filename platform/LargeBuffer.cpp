@@ -14,6 +14,17 @@
 #include <sys/mman.h>
 #include <unordered_map>
 
+// Under AddressSanitizer the blocks are poisoned beyond the bytes asked for and while kept, so that
+// an overrun or a use after release of a large buffer is still caught, as with malloc.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define GLYPHORA_POISON(P, N) ASAN_POISON_MEMORY_REGION((P), (N))
+#define GLYPHORA_UNPOISON(P, N) ASAN_UNPOISON_MEMORY_REGION((P), (N))
+#else
+#define GLYPHORA_POISON(P, N) ((void)(P), (void)(N))
+#define GLYPHORA_UNPOISON(P, N) ((void)(P), (void)(N))
+#endif
+
 namespace {
 constexpr std::size_t Unit = std::size_t(2) << 20;
 constexpr int MaxKeptBlocks = 8;
@@ -42,6 +53,18 @@ void* MapBlock(std::size_t Size) {
     return Block;
 }
 
+void Unmap(void* P, std::size_t Size) noexcept {
+    GLYPHORA_UNPOISON(P, Size); // the addresses may be mapped again for someone else
+    ::munmap(P, Size);
+}
+
+// Hands out Bytes of a block of Size: the rest is out of bounds.
+void* HandOut(void* P, std::size_t Bytes, std::size_t Size) {
+    GLYPHORA_UNPOISON(P, Bytes);
+    GLYPHORA_POISON(static_cast<char*>(P) + Bytes, Size - Bytes);
+    return P;
+}
+
 struct TKept {
     struct TBlock {
         void* P;
@@ -55,7 +78,7 @@ struct TKept {
     ~TKept() { Trim(); }
     void Trim() noexcept {
         for (int i = 0; i < Count; ++i)
-            ::munmap(Blocks[i].P, Blocks[i].Size);
+            Unmap(Blocks[i].P, Blocks[i].Size);
         Count = 0;
         Bytes = 0;
     }
@@ -79,7 +102,7 @@ void* InUse(void* P, std::size_t Size) {
         std::lock_guard<std::mutex> Lock(GSizesLock);
         Sizes()[P] = Size;
     } catch (...) {
-        ::munmap(P, Size);
+        Unmap(P, Size);
         throw std::bad_alloc();
     }
     return P;
@@ -102,11 +125,23 @@ void* AllocateLarge(std::size_t Bytes) {
         K.Bytes -= B.Size;
         K.Blocks[Best] = K.Blocks[--K.Count];
         ++K.Reused;
-        return InUse(B.P, B.Size);
+        return HandOut(InUse(B.P, B.Size), Bytes, B.Size);
+    }
+    // None is large enough: the smaller ones go back to the kernel first, so that a picture's peak
+    // is not its buffers plus the ones it has outgrown. A batch of like pictures asks for the same
+    // sizes again and still finds each of them kept.
+    for (int i = 0; i < K.Count;) {
+        if (K.Blocks[i].Size < Size) {
+            Unmap(K.Blocks[i].P, K.Blocks[i].Size);
+            K.Bytes -= K.Blocks[i].Size;
+            K.Blocks[i] = K.Blocks[--K.Count];
+        } else {
+            ++i;
+        }
     }
     void* P = InUse(MapBlock(Size), Size);
     ++K.Mapped;
-    return P;
+    return HandOut(P, Bytes, Size);
 }
 
 void ReleaseLarge(void* P, std::size_t Bytes) noexcept {
@@ -125,11 +160,12 @@ void ReleaseLarge(void* P, std::size_t Bytes) noexcept {
     }
     TKept& K = Kept();
     if (K.Count < MaxKeptBlocks && K.Bytes + Size <= MaxKeptBytes) {
+        GLYPHORA_POISON(P, Size);
         K.Blocks[K.Count++] = {P, Size};
         K.Bytes += Size;
         return;
     }
-    ::munmap(P, Size);
+    Unmap(P, Size);
 }
 
 TLargeBufferStats LargeBufferStats() {

@@ -83,11 +83,27 @@ TEST(LargeBuffer, FreedBlocksServeTheNextRequestsOfTheThread) {
     EXPECT_EQ(End.KeptBytes, 6 * MiB);
 }
 
+// A request that no kept block can hold gives the smaller kept blocks back before mapping a new one.
+TEST(LargeBuffer, OutgrownBlocksAreGivenBack) {
+    TFreshThread Fresh;
+    void* A = AllocateLarge(2 * MiB);
+    void* B = AllocateLarge(8 * MiB);
+    ReleaseLarge(A, 2 * MiB);
+    ReleaseLarge(B, 8 * MiB);
+    void* C = AllocateLarge(4 * MiB); // served by the 8 MiB block
+    EXPECT_EQ(C, B);
+    void* D = AllocateLarge(6 * MiB); // no fit: the 2 MiB block goes
+    EXPECT_EQ(LargeBufferStats().KeptBlocks, 0);
+    ReleaseLarge(C, 4 * MiB);
+    ReleaseLarge(D, 6 * MiB);
+    EXPECT_EQ(LargeBufferStats().KeptBytes, 14 * MiB);
+}
+
 TEST(LargeBuffer, WhatAThreadKeepsIsBounded) {
     TFreshThread Fresh;
     for (std::size_t Each : {2 * MiB, 20 * MiB}) {
         std::vector<void*> Blocks;
-        for (int i = 0; i < 12; ++i) Blocks.push_back(AllocateLarge(Each));
+        for (int i = 0; i < 12; ++i) Blocks.push_back(AllocateLarge(Each)); // all live at once
         for (void* P : Blocks) ReleaseLarge(P, Each);
         const TLargeBufferStats S = LargeBufferStats();
         EXPECT_LE(S.KeptBlocks, 8) << Each;
