@@ -17,6 +17,7 @@
 #include "browse/DictTree.h"
 #include "browse/VendorTree.h"
 #include "browse/TranslatePanel.h"
+#include "platform/LargeBuffer.h"
 #include "render/AACtrls/AALabel.h"
 #include "render/AACtrls/PreviewSettings.h"
 
@@ -470,6 +471,7 @@ void TfrmGlyphora::ApplySkinColors() {
 }
 
 void TfrmGlyphora::TrimWorkingSet() {
+    TrimLargeBuffers(); // the preview's kept picture buffers too
     malloc_trim(0);
     QCoreApplication::processEvents();
 }

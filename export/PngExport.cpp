@@ -11,6 +11,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ImageLimits.h"
+#include "platform/LargeBuffer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -96,9 +97,10 @@ struct TCompressorDeleter {
 };
 
 // Memory whose pages are only touched when written: no value-initialisation of what the filter
-// and the compressor are about to overwrite anyway.
-std::unique_ptr<std::uint8_t[]> RawBytes(std::size_t N) {
-    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[N]);
+// and the compressor are about to overwrite anyway. The filtered rows and the file are the largest
+// buffers of a job; they come from the huge-page blocks, which the picture has just given back.
+TLargeBytes RawBytes(std::size_t N) {
+    return TLargeBytes(N);
 }
 
 using TPngSink = std::function<void(std::string_view Bytes)>;
@@ -140,7 +142,9 @@ void EncodePngTo(const std::string& FileName, int Width, int Height, const TRowS
     const std::size_t Bound = libdeflate_zlib_compress_bound(Compressor.get(), Filtered);
     static constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const std::size_t Head = 8 + 25 + 21 + 8;
-    auto File = RawBytes(Head + Bound + 4 + 12);
+    // Only the compressed bytes of the bound are ever written, a small part on symbol pictures: plain
+    // memory, whose untouched pages cost nothing, where a huge page would be zeroed whole.
+    std::unique_ptr<std::uint8_t[]> File(new std::uint8_t[Head + Bound + 4 + 12]);
     std::uint8_t* P = File.get();
     std::memcpy(P, Signature, 8);
     P += 8;

@@ -1,6 +1,7 @@
 // Move-only pixel buffers with top-down rows: 24-bit (B, G, R) and 8-bit (grey / coverage).
 #pragma once
 
+#include "platform/LargeBuffer.h"
 #include "platform/Types.h"
 
 #include <cassert>
@@ -9,10 +10,14 @@
 #include <string>
 #include <vector>
 
+// The bytes of a picture: large ones in huge-page blocks that are kept for the next picture
+// (LargeBuffer.h).
+using TPixelBytes = std::vector<std::uint8_t, TLargeAllocator<std::uint8_t>>;
+
 // Leaves bytes uninitialised when a vector grows (resize), so that a buffer about to be written
 // whole is not cleared first; assign(n, value) still writes every byte.
 template <class T>
-struct TNoInitAllocator : std::allocator<T> {
+struct TNoInitAllocator : TLargeAllocator<T> {
     template <class U>
     struct rebind {
         using other = TNoInitAllocator<U>;
@@ -109,7 +114,7 @@ public:
 
 private:
     int FWidth = 0, FHeight = 0, FStride = 0;
-    std::vector<std::uint8_t> FData;
+    TPixelBytes FData;
 };
 
 // A decoded raster picture with straight (non-premultiplied) alpha, rows top-down, 4 bytes a pixel
@@ -126,5 +131,5 @@ public:
 
 private:
     int FWidth = 0, FHeight = 0;
-    std::vector<std::uint8_t> FData;
+    TPixelBytes FData;
 };

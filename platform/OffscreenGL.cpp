@@ -9,6 +9,7 @@
 #include <GL/glext.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -54,6 +55,11 @@ bool TOffscreenGL::Created() {
 
 TOffscreenGL::TOffscreenGL(int Width, int Height) : FImpl(std::make_unique<TImpl>()), FWidth(Width), FHeight(Height) {
     const char* Prefix = "3D export needs OpenGL: ";
+    // Mesa's software driver compiles its vertex pipeline with LLVM when the context is made, which
+    // is most of a 3D export's time; the pipeline it interprets instead gives the same vertices, and
+    // feedback is all this context is for. Read once by the driver when it loads, so set before the
+    // first EGL call; a value the user set wins.
+    ::setenv("DRAW_USE_LLVM", "0", 0);
     const char* ClientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!HasExtension(ClientExtensions, "EGL_MESA_platform_surfaceless"))
         throw EGLUnavailable(std::string(Prefix) +

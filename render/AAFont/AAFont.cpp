@@ -35,6 +35,25 @@ private:
 inline std::uint8_t ClampByte(int V) {
     return std::uint8_t(std::clamp(V, 0, 255));
 }
+
+// Splits a mask row of W bytes into runs: Gap(x0, x1) for the uncovered (zero) bytes x0..x1-1,
+// Covered(x0, x1) for covered ones. Uncovered stretches are passed over eight bytes at a time.
+template <class TCovered, class TGap>
+void ForEachRun(const std::uint8_t* M, int W, TCovered Covered, TGap Gap) {
+    int X = 0;
+    while (X < W) {
+        const int Start = X;
+        for (std::uint64_t Eight; X + 8 <= W; X += 8) {
+            std::memcpy(&Eight, M + X, 8);
+            if (Eight != 0) break;
+        }
+        while (X < W && M[X] == 0) ++X;
+        if (X > Start) Gap(Start, X);
+        const int Ink = X;
+        while (X < W && M[X] != 0) ++X;
+        if (X > Ink) Covered(Ink, X);
+    }
+}
 } // namespace
 
 // ---- TAAFont ----
@@ -142,14 +161,14 @@ void TAAFontEx::DrawText(int X, int Y, std::u16string_view Text) {
     const TAATexture& Texture = FEffect.Texture();
     if (Texture.Enabled() && !Texture.Picture().Empty()) {
         PrepareTexture();
-        if (FEffect.Noise() > 0) AddNoise(FEffect.Noise());
+        if (FEffect.Noise() > 0) AddNoise(FEffect.Noise(), M);
         Blend().BlendBitmap(TextAt.x, TextAt.y, M, FEffect.Alpha());
     } else if (FEffect.Gradual().Enabled()) {
         PrepareGradual();
-        if (FEffect.Noise() > 0) AddNoise(FEffect.Noise());
+        if (FEffect.Noise() > 0) AddNoise(FEffect.Noise(), M);
         Blend().BlendBitmap(TextAt.x, TextAt.y, M, FEffect.Alpha());
     } else if (FEffect.Noise() > 0) {
-        PrepareNoiseColor();
+        PrepareNoiseColor(M);
         Blend().BlendBitmap(TextAt.x, TextAt.y, M, FEffect.Alpha());
     } else {
         Blend().BlendColor(TextAt.x, TextAt.y, M, FEffect.Alpha(), C->Font.Color);
@@ -226,6 +245,70 @@ void TAAFontEx::AddNoise(int Amount) {
         for (int i = 0; i < Bytes; ++i)
             P[i] = ClampByte(P[i] + int(Draws[i]) - Half);
     }
+}
+
+// Noise is seen only through the mask, so it is drawn only where the mask has ink: most of a
+// symbol's rectangle is background. The numbers of the uncovered pixels are passed over by a jump of
+// the generator instead of being drawn (three a pixel, fixed), so every covered pixel gets the very
+// numbers the whole-rectangle loop gives it and the sequence ends at the same place.
+void TAAFontEx::PrepareNoiseColor(const TAAMask& Where) {
+    const int W = Mask().Width(), H = Mask().Height();
+    const int N = FEffect.Noise(), Half = N / 2;
+    if (!Canvas() || N <= 0 || Where.Width() != W || Where.Height() != H) return PrepareNoiseColor();
+    TBitmap24& Fore = Blend().ForeBitmap();
+    Fore.SetSizeForOverwrite(W, H);
+    const std::uint32_t Rgb = ColorToRGB(Canvas()->Font.Color);
+    const int R = GetRValue(Rgb), G = GetGValue(Rgb), B = GetBValue(Rgb);
+    const std::uint8_t Plain[3] = {std::uint8_t(B), std::uint8_t(G), std::uint8_t(R)};
+    TAARandomBatch Random;
+    std::vector<std::uint32_t> Draws(std::size_t(W) * 3);
+    std::uint64_t Pending = 0;
+    for (int y = 0; y < H; ++y) {
+        std::uint8_t* Row = Fore.ScanLine(y);
+        ForEachRun(
+            Where.ScanLine(y), W,
+            [&](int X0, int X1) {
+                if (Pending) Random.Discard(Pending), Pending = 0;
+                Random.Draw(N, 3 * (X1 - X0), Draws.data());
+                const std::uint32_t* D = Draws.data();
+                for (std::uint8_t* P = Row + 3 * X0; P != Row + 3 * X1; P += 3, D += 3) {
+                    // Drawn red, green, blue, stored blue, green, red.
+                    P[0] = ClampByte(B + int(D[2]) - Half);
+                    P[1] = ClampByte(G + int(D[1]) - Half);
+                    P[2] = ClampByte(R + int(D[0]) - Half);
+                }
+            },
+            [&](int X0, int X1) {
+                Pending += 3 * std::uint64_t(X1 - X0);
+                for (std::uint8_t* P = Row + 3 * X0; P != Row + 3 * X1; P += 3)
+                    P[0] = Plain[0], P[1] = Plain[1], P[2] = Plain[2];
+            });
+    }
+    if (Pending) Random.Discard(Pending);
+}
+
+void TAAFontEx::AddNoise(int Amount, const TAAMask& Where) {
+    TBitmap24& Fore = Blend().ForeBitmap();
+    const int W = Fore.Width(), H = Fore.Height(), Half = Amount / 2;
+    if (Amount <= 0 || Where.Width() != W || Where.Height() != H) return AddNoise(Amount);
+    TAARandomBatch Random;
+    std::vector<std::uint32_t> Draws(std::size_t(W) * 3);
+    std::uint64_t Pending = 0;
+    for (int y = 0; y < H; ++y) {
+        std::uint8_t* Row = Fore.ScanLine(y);
+        ForEachRun(
+            Where.ScanLine(y), W,
+            [&](int X0, int X1) {
+                if (Pending) Random.Discard(Pending), Pending = 0;
+                const int Bytes = 3 * (X1 - X0);
+                Random.Draw(Amount, Bytes, Draws.data());
+                std::uint8_t* P = Row + 3 * X0;
+                for (int i = 0; i < Bytes; ++i)
+                    P[i] = ClampByte(P[i] + int(Draws[i]) - Half);
+            },
+            [&](int X0, int X1) { Pending += 3 * std::uint64_t(X1 - X0); });
+    }
+    if (Pending) Random.Discard(Pending);
 }
 
 namespace {

@@ -73,6 +73,13 @@ public:
     void PrepareGradual();
     void PrepareNoiseColor();
     void AddNoise(int Amount);
+    // The same for the pixels that Where (a mask of the layer's size) covers, which are the only ones
+    // a blend through it shows: the same values there, and the shared generator ends where the
+    // whole-rectangle versions leave it. PrepareNoiseColor(Where) gives the other pixels the plain
+    // text colour; AddNoise(Amount, Where) leaves them as they are. A mask of another size falls back
+    // to the whole rectangle.
+    void PrepareNoiseColor(const TAAMask& Where);
+    void AddNoise(int Amount, const TAAMask& Where);
     void PrepareTexture();
 
 private:

@@ -326,7 +326,7 @@ void TAAMask::OutlineMask(int Distance) {
     }
     const int D = Distance, W = FWidth;
     if (W < 2 * D + 1 || FHeight < 2 * D + 1) return;
-    const std::vector<std::uint8_t> Original = FData;
+    const TPixelBytes Original = FData;
     for (int y = D; y < FHeight - D; ++y) {
         const std::uint8_t* U = Original.data() + std::size_t(y - D) * FStride;
         const std::uint8_t* M = Original.data() + std::size_t(y) * FStride;

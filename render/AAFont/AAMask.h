@@ -83,5 +83,5 @@ private:
     int FScale = 3;
     int FWidth = 0, FHeight = 0, FStride = 0, FRasterStride = 0;
     int FBandRows = 0;
-    std::vector<std::uint8_t> FData;
+    TPixelBytes FData;
 };

@@ -21,6 +21,27 @@ struct TLcg64 {
     }
 };
 inline thread_local TLcg64 Generator;
+
+// The state Steps numbers after State, in O(log Steps): one step is the affine map s -> A s + C, so
+// 2^i steps are s -> A_i s + C_i with A_{i+1} = A_i^2 and C_{i+1} = (A_i + 1) C_i (all modulo 2^64),
+// and any count is the composition of the powers of two that make it up.
+struct TJumpTable {
+    std::uint64_t Mul[64], Add[64];
+    constexpr TJumpTable() : Mul{}, Add{} {
+        std::uint64_t M = 6364136223846793005ULL, C = 1442695040888963407ULL;
+        for (int i = 0; i < 64; ++i) {
+            Mul[i] = M, Add[i] = C;
+            C = (M + 1) * C;
+            M = M * M;
+        }
+    }
+};
+inline constexpr TJumpTable JumpTable;
+constexpr std::uint64_t Jump(std::uint64_t State, std::uint64_t Steps) {
+    for (int i = 0; Steps != 0; ++i, Steps >>= 1)
+        if (Steps & 1) State = State * JumpTable.Mul[i] + JumpTable.Add[i];
+    return State;
+}
 } // namespace AARandomDetail
 
 // Uniform integer in 0..n-1; 0 when n <= 0.
@@ -93,6 +114,22 @@ public:
     }
     bool PeekNonZero(int Ahead, std::uint64_t From) const { return (FBuf[FPos + Ahead] >> 32) >= From; }
     void Skip(int Count) { FPos += Count; }
+
+    // Passes over Count numbers without computing them, so a loop that needs only some pixels' draws
+    // leaves the sequence exactly where drawing every pixel would. Within the computed block this is a
+    // step of the read position; past it, a jump of the state (AARandomDetail::Jump), O(log Count).
+    void Discard(std::uint64_t Count) {
+        if (Count <= std::uint64_t(FEnd - FPos)) {
+            FPos += int(Count);
+            return;
+        }
+        Count -= std::uint64_t(FEnd - FPos);
+        std::uint64_t S = AARandomDetail::Jump(FEnd > 0 ? FBuf[FEnd - 1] : FPrev, Count);
+        FPrev = S;
+        FPos = FEnd = 0;
+        for (std::uint64_t& Lane : FLane)
+            Lane = S = S * A + C;
+    }
 
     static constexpr int Spare = 4;
 

@@ -50,6 +50,26 @@ TEST_F(Eps3dCli, WritesTheCharacterWithoutADisplay) {
     EXPECT_EQ(std::system(Gs.c_str()), 0);
 }
 
+// The context is made without LLVM's vertex pipeline unless the user asks for it; the file is the
+// same byte for byte either way, and with Mesa's other software driver too.
+TEST_F(Eps3dCli, SameFileWhicheverVertexPipelineMesaRuns) {
+    const std::vector<std::pair<const char*, std::vector<std::pair<std::string, std::string>>>> Ways{
+        {"the program's choice", {}},
+        {"LLVM asked for", {{"DRAW_USE_LLVM", "1"}}},
+        {"softpipe", {{"GALLIUM_DRIVER", "softpipe"}}},
+    };
+    std::string First;
+    for (const auto& [Name, Env] : Ways) {
+        const fs::path Out = Dir / "w.eps";
+        const TRun R = Run({"福禄寿喜", "-o", Out.string(), "--extrusion", "0.3"}, Env);
+        ASSERT_EQ(R.Status, 0) << Name << ": " << R.Err;
+        const std::string Doc = Slurp(Out);
+        ASSERT_GT(Doc.size(), 1000u) << Name;
+        if (First.empty()) First = Doc;
+        else EXPECT_TRUE(Doc == First) << Name << " differs";
+    }
+}
+
 TEST_F(Eps3dCli, ExtrusionAndFontOptions) {
     const fs::path Flat = Dir / "flat.eps", Deep = Dir / "deep.eps", Kai = Dir / "kai.eps";
     ASSERT_EQ(Run({"福", "-o", Flat.string()}).Status, 0);
