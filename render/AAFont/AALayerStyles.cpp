@@ -7,9 +7,9 @@
 // with f the squared column distances, which gives the nearest ink pixel of the whole mask. The
 // distance from centre to centre is then moved to the ink's edge by the coverage of the two pixels
 // involved: an ink pixel of coverage a has its edge (a - 1/2) beyond its centre, and a space pixel
-// with some coverage a is itself only (1/2 - a) from the edge. This is exact for edges along the
-// rows and columns and within a fraction of a pixel for any other, so a ring drawn from it keeps
-// its width in every direction and gets a one-pixel anti-aliased rim.
+// with some coverage a is itself only (1/2 - a) from the edge. For a straight edge whose pixels are
+// at least half covered this is exact, and it stays within half a pixel for any other, so a ring
+// drawn from it keeps its width in every direction and gets a one-pixel anti-aliased rim.
 //
 // The inner shadow blurs with three box passes (a close match to a Gaussian) whose running sums
 // make the cost independent of the blur; the bevel's slopes are the Sobel gradient of a height

@@ -7,6 +7,7 @@
 #include "render/AAFont/AARandom.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -521,4 +522,88 @@ TEST(LayerStyles, SettingsReportOnlyWhileSwitchedOnAndAssignCopiesThemAll) {
     EXPECT_EQ(Copy.Bevel().Angle(), 42);
     EXPECT_EQ(Copy.Bevel().Highlight(), TColor(0x111111));
     EXPECT_EQ(Copy.Bevel().ShadowColor(), TColor(0x222222));
+}
+
+TEST(LayerStyles, MirrorsAndRotationCarryTheStrokesAndGlow) {
+    auto Styled = [](TScene& S) {
+        S.Canvas.Font.Height = -60;
+        TAAEffect& E = S.Font.Effect();
+        E.Stroke().SetEnabled(true);
+        E.Stroke().SetWidth(3);
+        E.Stroke2().SetEnabled(true);
+        E.Stroke2().SetWidth(2);
+        E.Glow().SetEnabled(true);
+        E.Glow().SetSize(6);
+    };
+    TScene Plain(200, 160), Mirrored(200, 160);
+    Styled(Plain);
+    Styled(Mirrored);
+    Mirrored.Font.Effect().SetHorzMirror(true);
+    Plain.Font.DrawText(0, 0, u"永");
+    Mirrored.Font.DrawText(0, 0, u"永");
+    const TSize Extent = Plain.Font.TextExtent(u"永");
+    ASSERT_EQ(Mirrored.Font.TextExtent(u"永"), Extent);
+    // The picture mirrored within its extent. Where two ink pixels lie equally near, the mirror may
+    // take the other one and its coverage moves the rim by up to half a pixel (the glow's ramp shows
+    // even a tenth): a few pixels of the rims may differ, by up to half the ink. A rim out of place
+    // by a pixel would change several times as many.
+    int Worst = 0, Differing = 0;
+    for (int y = 0; y < Extent.cy; ++y)
+        for (int x = 0; x < Extent.cx; ++x) {
+            const std::uint32_t A = Plain.Bmp.Pixel(x, y), B = Mirrored.Bmp.Pixel(Extent.cx - 1 - x, y);
+            int D = 0;
+            for (int Shift : {0, 8, 16})
+                D = std::max(D, std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF)));
+            Worst = std::max(Worst, D);
+            Differing += D > 2;
+        }
+    EXPECT_LE(Worst, 128);
+    EXPECT_LE(Differing, Extent.cx * Extent.cy * 3 / 100) << Differing << " of " << Extent.cx * Extent.cy;
+
+    // Turned a right angle, the extent turns with its margins.
+    TScene Turned(200, 160);
+    Styled(Turned);
+    TScene TurnedPlain(200, 160);
+    TurnedPlain.Canvas.Font.Height = -60;
+    Turned.Font.Effect().SetAngle(90);
+    TurnedPlain.Font.Effect().SetAngle(90);
+    const int Margin = 3 + 2 + 6;
+    const TSize T = Turned.Font.TextExtent(u"永"), P = TurnedPlain.Font.TextExtent(u"永");
+    EXPECT_EQ(T.cx, P.cx + 2 * Margin);
+    EXPECT_EQ(T.cy, P.cy + 2 * Margin);
+    Turned.Font.DrawText(0, 0, u"永");
+    const TRect Ink = Turned.InkBox();
+    EXPECT_LE(Ink.Right, T.cx);
+    EXPECT_LE(Ink.Bottom, T.cy);
+}
+
+TEST(LayerStyles, DistanceMatchesADirectSearchOnRandomMasks) {
+    std::mt19937 Random(11);
+    for (int Case = 0; Case < 20; ++Case) {
+        const int W = 5 + int(Random() % 40), H = 5 + int(Random() % 40);
+        TAAMask M(nullptr);
+        M.SetSize(W, H);
+        const int Density = 1 + int(Random() % 30);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                M.ScanLine(y)[x] = int(Random() % 100) < Density ? std::uint8_t(128 + Random() % 128) : 0;
+        std::vector<float> D;
+        EdgeDistance(M, false, D);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (M.ScanLine(y)[x] >= 128) continue;
+                // The nearest ink pixel's centre, its edge moved by its coverage.
+                double Best = 1e30;
+                for (int v = 0; v < H; ++v)
+                    for (int u = 0; u < W; ++u)
+                        if (M.ScanLine(v)[u] >= 128) Best = std::min(Best, std::hypot(double(x - u), double(y - v)));
+                const float Got = D[std::size_t(y) * W + x];
+                if (Best > 1e29) {
+                    EXPECT_EQ(Got, FLT_MAX);
+                    continue;
+                }
+                ASSERT_GE(Got, Best - 0.5 - 1e-4) << Case << " at " << x << "," << y;
+                ASSERT_LE(Got, Best + 1e-4) << Case << " at " << x << "," << y;
+            }
+    }
 }
