@@ -479,22 +479,26 @@ QCheckBox* TSettingsPanel::SectionSwitch(const QString& Name, const QString& Tex
 }
 
 QWidget* TSettingsPanel::CreateStrokePage() {
+    // The two rings share the page, one tab each, so that the page is no taller than the others.
     auto* Page = new QWidget;
     Page->setObjectName("tsStroke");
     auto* Layout = new QVBoxLayout(Page);
     Layout->setContentsMargins(4, 4, 4, 4);
+    auto* Rings = new QTabWidget(Page);
+    Rings->setObjectName("pgcStroke");
     const struct {
         const char* Prefix;
         QString Title, Switch, Tip;
-    } Rings[] = {
+    } Sections[] = {
         {"Stroke", tr("Stroke"), tr("Show Stroke"), tr("A ring of colour around the characters, behind their fill")},
         {"Stroke2", tr("Second Stroke"), tr("Show Second Stroke"),
          tr("A second ring outside the first, for a double outline")},
     };
-    for (const auto& R : Rings) {
+    for (const auto& R : Sections) {
         const QString P = R.Prefix;
-        auto* Section = new QGroupBox(R.Title, Page);
+        auto* Section = new QGroupBox(Rings);
         Section->setObjectName("gb" + P);
+        Section->setFlat(true);
         QGridLayout* L = Grid(Section);
         Row(L, nullptr, SectionSwitch("cb" + P, R.Switch, R.Tip, Section));
         Row(L, Caption("la" + P + "Width", tr("Width:"), Section),
@@ -502,9 +506,10 @@ QWidget* TSettingsPanel::CreateStrokePage() {
         Row(L, Caption("la" + P + "Color", tr("Color:"), Section), Shape("sp" + P, Section));
         Row(L, Caption("la" + P + "Alpha", tr("Alpha:"), Section),
             Tipped(SpinEdit("se" + P + "Alpha", 0, 100, 3, Section), tr("Opacity of the ring in percent")));
-        Layout->addWidget(Section);
+        Finish(L);
+        Rings->addTab(Section, R.Title);
     }
-    Layout->addStretch(1);
+    Layout->addWidget(Rings);
     pgcTexture->addTab(Page, tr("Str&oke"));
     return Page;
 }
@@ -523,14 +528,17 @@ QWidget* TSettingsPanel::CreateGlowPage() {
 }
 
 QWidget* TSettingsPanel::CreateInsidePage() {
-    // Both styles drawn on the fill, one section each.
+    // Both styles drawn on the fill, one tab each.
     auto* Page = new QWidget;
     Page->setObjectName("tsInside");
     auto* Layout = new QVBoxLayout(Page);
     Layout->setContentsMargins(4, 4, 4, 4);
+    auto* Styles = new QTabWidget(Page);
+    Styles->setObjectName("pgcInside");
 
-    auto* G = new QGroupBox(tr("Inner Shadow"), Page);
+    auto* G = new QGroupBox(Styles);
     G->setObjectName("gbInnerShadow");
+    G->setFlat(true);
     QGridLayout* L = Grid(G);
     Row(L, nullptr,
         SectionSwitch("cbInnerShadow", tr("Show Inner Shadow"),
@@ -544,10 +552,12 @@ QWidget* TSettingsPanel::CreateInsidePage() {
         Tipped(SpinEdit("seInnerShadowX", -20, 20, 2, G), tr("Shift of the shadow to the right (negative: left)")));
     Row(L, Caption("laInnerShadowY", tr("Y Offset:"), G),
         Tipped(SpinEdit("seInnerShadowY", -20, 20, 2, G), tr("Shift of the shadow downwards (negative: up)")));
-    Layout->addWidget(G);
+    Finish(L);
+    Styles->addTab(G, tr("Inner Shadow"));
 
-    auto* B = new QGroupBox(tr("Bevel"), Page);
+    auto* B = new QGroupBox(Styles);
     B->setObjectName("gbBevel");
+    B->setFlat(true);
     L = Grid(B);
     Row(L, nullptr, SectionSwitch("cbBevel", tr("Show Bevel"), tr("Raise the characters and light them from one side"), B));
     Row(L, Caption("laBevelDepth", tr("Depth:"), B),
@@ -559,8 +569,10 @@ QWidget* TSettingsPanel::CreateInsidePage() {
                tr("Direction the light comes from, in degrees (90: from above, 135: from the upper left)")));
     Row(L, Caption("laBevelHighlight", tr("Highlight:"), B), Shape("spBevelHighlight", B));
     Row(L, Caption("laBevelShadow", tr("Shadow:"), B), Shape("spBevelShadow", B));
-    Layout->addWidget(B);
-    Layout->addStretch(1);
+    Finish(L);
+    Styles->addTab(B, tr("Bevel"));
+
+    Layout->addWidget(Styles);
     pgcTexture->addTab(Page, tr("&Inside"));
     return Page;
 }

@@ -100,6 +100,10 @@ class TestSettingsPanel : public QObject {
     bool Reveal(QWidget* Control) {
         for (int I = 0; I < P->count(); ++I)
             if (P->widget(I)->isAncestorOf(Control)) P->setCurrentIndex(I);
+        // A page may hold its own tabs (the strokes, the inner shadow and the bevel).
+        for (QTabWidget* Inner : P->findChildren<QTabWidget*>())
+            for (int I = 0; I < Inner->count(); ++I)
+                if (Inner != P->pgcTexture && Inner->widget(I)->isAncestorOf(Control)) Inner->setCurrentIndex(I);
         if (!QTest::qWaitFor([Control] { return Control->isVisible(); })) return false;
         QTest::qWait(10); // the page's layout places its controls after the show
         return true;
