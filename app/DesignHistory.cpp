@@ -150,6 +150,14 @@ QString TDesignHistory::ShownStepName(const std::vector<std::string>& Paths) {
         QT_TR_NOOP("Shadow Offset X"), QT_TR_NOOP("Shadow Offset Y"), QT_TR_NOOP("Spray"), QT_TR_NOOP("Texture"),
         QT_TR_NOOP("Texture Mode"), QT_TR_NOOP("Vert Mirror"), QT_TR_NOOP("Layout"), QT_TR_NOOP("Quality"),
         QT_TR_NOOP("Transparent")};
+    [[maybe_unused]] static const char* const LayerStyles[] = {
+        QT_TR_NOOP("Stroke"), QT_TR_NOOP("Stroke Width"), QT_TR_NOOP("Stroke Color"), QT_TR_NOOP("Stroke Alpha"),
+        QT_TR_NOOP("Second Stroke"), QT_TR_NOOP("Second Stroke Width"), QT_TR_NOOP("Second Stroke Color"),
+        QT_TR_NOOP("Second Stroke Alpha"), QT_TR_NOOP("Glow"), QT_TR_NOOP("Glow Size"), QT_TR_NOOP("Glow Color"),
+        QT_TR_NOOP("Glow Alpha"), QT_TR_NOOP("Inner Shadow"), QT_TR_NOOP("Inner Shadow Offset X"),
+        QT_TR_NOOP("Inner Shadow Offset Y"), QT_TR_NOOP("Inner Shadow Blur"), QT_TR_NOOP("Inner Shadow Color"),
+        QT_TR_NOOP("Inner Shadow Alpha"), QT_TR_NOOP("Bevel"), QT_TR_NOOP("Bevel Depth"), QT_TR_NOOP("Bevel Size"),
+        QT_TR_NOOP("Bevel Angle"), QT_TR_NOOP("Bevel Highlight"), QT_TR_NOOP("Bevel Shadow Color")};
     return tr(StepName(Paths).toUtf8().constData());
 }
 
@@ -185,7 +193,9 @@ QString TDesignHistory::StepName(const std::vector<std::string>& Paths) {
         if (P.endsWith(".Enabled")) P.chop(8);
         P.replace('.', ' ');
         static const QRegularExpression Words("([a-z])([A-Z])");
-        return P.replace(Words, "\\1 \\2");
+        P.replace(Words, "\\1 \\2");
+        if (P.startsWith("Stroke2")) P.replace(0, 7, "Second Stroke");
+        return P;
     }
     // Several settings of one group (the shadow, the gradient, the texture) are that group.
     QString Group;
@@ -199,5 +209,7 @@ QString TDesignHistory::StepName(const std::vector<std::string>& Paths) {
     const QString Last = Group.section('.', -1);
     if (Last == "Gradual") return "Gradient";
     if (Last == "Font") return "Font";
+    if (Last == "Stroke2") return "Second Stroke";
+    if (Last == "InnerShadow") return "Inner Shadow";
     return Last == "FontEffect" || Last == "Effect" ? "Settings" : Last;
 }

@@ -219,6 +219,15 @@ TSettingsPanel::TSettingsPanel(QWidget* Parent) : QWidget(Parent) {
     CreateTexturePage();
     CreateGradualPage();
     CreateOtherPage();
+    CreateStrokePage();
+    CreateGlowPage();
+    CreateInsidePage();
+    // The layer styles start switched off, their settings greyed until switched on.
+    for (const char* Section : {"gbStroke", "gbStroke2", "gbGlow", "gbInnerShadow", "gbBevel"}) {
+        auto* Group = findChild<QGroupBox*>(Section);
+        for (QWidget* Control : Group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<QCheckBox*>(Control)) Control->setEnabled(false);
+    }
     pgcTexture->setCurrentIndex(0);
     pgcTexture->tabBar()->hide();
     auto* Layout = new QVBoxLayout(this);
@@ -444,6 +453,128 @@ QWidget* TSettingsPanel::CreateOtherPage() {
         Row(L, nullptr, B);
     Finish(L);
     return gbOther;
+}
+
+// --- the layer styles' pages --------------------------------------------------------------------
+
+namespace {
+// A control with its caption and tip in the section's next row.
+template <typename TControl> TControl* Tipped(TControl* Control, const QString& Tip) {
+    Control->setToolTip(Tip);
+    return Control;
+}
+} // namespace
+
+QCheckBox* TSettingsPanel::SectionSwitch(const QString& Name, const QString& Text, const QString& Tip,
+                                         QGroupBox* Section) {
+    auto* Box = new QCheckBox(Text, Section);
+    Box->setObjectName(Name);
+    Box->setToolTip(Tip);
+    connect(Box, &QCheckBox::toggled, this, [this, Box, Section](bool On) {
+        for (QWidget* Control : Section->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (Control != Box) Control->setEnabled(On);
+        emit UpdateControlExecute();
+    });
+    return Box;
+}
+
+QWidget* TSettingsPanel::CreateStrokePage() {
+    // The two rings share the page, one tab each, so that the page is no taller than the others.
+    auto* Page = new QWidget;
+    Page->setObjectName("tsStroke");
+    auto* Layout = new QVBoxLayout(Page);
+    Layout->setContentsMargins(4, 4, 4, 4);
+    auto* Rings = new QTabWidget(Page);
+    Rings->setObjectName("pgcStroke");
+    const struct {
+        const char* Prefix;
+        QString Title, Switch, Tip;
+    } Sections[] = {
+        {"Stroke", tr("Stroke"), tr("Show Stroke"), tr("A ring of colour around the characters, behind their fill")},
+        {"Stroke2", tr("Second Stroke"), tr("Show Second Stroke"),
+         tr("A second ring outside the first, for a double outline")},
+    };
+    for (const auto& R : Sections) {
+        const QString P = R.Prefix;
+        auto* Section = new QGroupBox(Rings);
+        Section->setObjectName("gb" + P);
+        Section->setFlat(true);
+        QGridLayout* L = Grid(Section);
+        Row(L, nullptr, SectionSwitch("cb" + P, R.Switch, R.Tip, Section));
+        Row(L, Caption("la" + P + "Width", tr("Width:"), Section),
+            Tipped(SpinEdit("se" + P + "Width", 1, 100, 3, Section), tr("Width of the ring in pixels")));
+        Row(L, Caption("la" + P + "Color", tr("Color:"), Section), Shape("sp" + P, Section));
+        Row(L, Caption("la" + P + "Alpha", tr("Alpha:"), Section),
+            Tipped(SpinEdit("se" + P + "Alpha", 0, 100, 3, Section), tr("Opacity of the ring in percent")));
+        Finish(L);
+        Rings->addTab(Section, R.Title);
+    }
+    Layout->addWidget(Rings);
+    pgcTexture->addTab(Page, tr("Str&oke"));
+    return Page;
+}
+
+QWidget* TSettingsPanel::CreateGlowPage() {
+    QGroupBox* G = PageGroup(pgcTexture, "tsGlow", tr("G&low"), "gbGlow", QString());
+    QGridLayout* L = Grid(G);
+    Row(L, nullptr, SectionSwitch("cbGlow", tr("Show Glow"), tr("A soft halo around the characters and their strokes"), G));
+    Row(L, Caption("laGlowSize", tr("Size:"), G),
+        Tipped(SpinEdit("seGlowSize", 1, 100, 3, G), tr("How far the glow reaches, in pixels")));
+    Row(L, Caption("laGlowColor", tr("Color:"), G), Shape("spGlow", G));
+    Row(L, Caption("laGlowAlpha", tr("Alpha:"), G),
+        Tipped(SpinEdit("seGlowAlpha", 0, 100, 3, G), tr("Opacity of the glow in percent")));
+    Finish(L);
+    return G;
+}
+
+QWidget* TSettingsPanel::CreateInsidePage() {
+    // Both styles drawn on the fill, one tab each.
+    auto* Page = new QWidget;
+    Page->setObjectName("tsInside");
+    auto* Layout = new QVBoxLayout(Page);
+    Layout->setContentsMargins(4, 4, 4, 4);
+    auto* Styles = new QTabWidget(Page);
+    Styles->setObjectName("pgcInside");
+
+    auto* G = new QGroupBox(Styles);
+    G->setObjectName("gbInnerShadow");
+    G->setFlat(true);
+    QGridLayout* L = Grid(G);
+    Row(L, nullptr,
+        SectionSwitch("cbInnerShadow", tr("Show Inner Shadow"),
+                      tr("A shadow inside the characters, as if they were cut into the surface"), G));
+    Row(L, Caption("laInnerShadowColor", tr("Color:"), G), Shape("spInnerShadow", G));
+    Row(L, Caption("laInnerShadowBlur", tr("Blur:"), G),
+        Tipped(SpinEdit("seInnerShadowBlur", 0, 50, 2, G), tr("How far the shadow's edge softens, in pixels")));
+    Row(L, Caption("laInnerShadowAlpha", tr("Alpha:"), G),
+        Tipped(SpinEdit("seInnerShadowAlpha", 0, 100, 3, G), tr("Opacity of the shadow in percent")));
+    Row(L, Caption("laInnerShadowX", tr("X Offset:"), G),
+        Tipped(SpinEdit("seInnerShadowX", -20, 20, 2, G), tr("Shift of the shadow to the right (negative: left)")));
+    Row(L, Caption("laInnerShadowY", tr("Y Offset:"), G),
+        Tipped(SpinEdit("seInnerShadowY", -20, 20, 2, G), tr("Shift of the shadow downwards (negative: up)")));
+    Finish(L);
+    Styles->addTab(G, tr("Inner Shadow"));
+
+    auto* B = new QGroupBox(Styles);
+    B->setObjectName("gbBevel");
+    B->setFlat(true);
+    L = Grid(B);
+    Row(L, nullptr, SectionSwitch("cbBevel", tr("Show Bevel"), tr("Raise the characters and light them from one side"), B));
+    Row(L, Caption("laBevelDepth", tr("Depth:"), B),
+        Tipped(SpinEdit("seBevelDepth", 0, 100, 3, B), tr("Strength of the light and shade in percent")));
+    Row(L, Caption("laBevelSize", tr("Size:"), B),
+        Tipped(SpinEdit("seBevelSize", 1, 50, 2, B), tr("Width of the slope from the edge inwards, in pixels")));
+    Row(L, Caption("laBevelAngle", tr("Light:"), B),
+        Tipped(SpinEdit("seBevelAngle", -360, 360, 3, B),
+               tr("Direction the light comes from, in degrees (90: from above, 135: from the upper left)")));
+    Row(L, Caption("laBevelHighlight", tr("Highlight:"), B), Shape("spBevelHighlight", B));
+    Row(L, Caption("laBevelShadow", tr("Shadow:"), B), Shape("spBevelShadow", B));
+    Finish(L);
+    Styles->addTab(B, tr("Bevel"));
+
+    Layout->addWidget(Styles);
+    pgcTexture->addTab(Page, tr("&Inside"));
+    return Page;
 }
 
 void TSettingsPanel::spShadowMouseDown(QObject* Sender, Qt::MouseButton Button) {

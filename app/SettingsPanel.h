@@ -176,6 +176,12 @@ private:
     QWidget* CreateTexturePage();
     QWidget* CreateGradualPage();
     QWidget* CreateOtherPage();
+    // The layer styles' pages; their controls are found by name (cbStroke, seStrokeWidth, ...).
+    QWidget* CreateStrokePage();
+    QWidget* CreateGlowPage();
+    QWidget* CreateInsidePage(); // inner shadow and bevel
+    // A switch whose section's other controls follow it; one update per click.
+    QCheckBox* SectionSwitch(const QString& Name, const QString& Caption, const QString& Tip, QGroupBox* Section);
     QSpinBox* SpinEdit(const QString& Name, int Min, int Max, int Digits, QWidget* Parent);
     QRadioButton* Radio(const QString& Name, const QString& Caption, QWidget* Parent, bool Update);
     QCheckBox* Check(const QString& Name, const QString& Caption, QWidget* Parent, bool GroupSwitch);

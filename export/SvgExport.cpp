@@ -10,10 +10,19 @@
 //             spray scatters pixels by up to its range, here a turbulence-driven displacement.
 //   shadow    the mask blurred (a 5 x 5 box mixed with the sharp mask by the strength: a Gaussian of
 //             the box's deviation, mixed the same way), offset, in its colour at its opacity.
+//   glow, strokes   the layer styles behind the text: a stroke is the glyphs filled and stroked
+//             with round joins at twice its reach (the set of points within that distance of the
+//             ink, as the renderer's distance field gives it), the second one over both rings; the
+//             glow spreads and blurs that outline (feMorphology, feGaussianBlur) in its colour.
+//             A shadow is then cast by the stroked outline.
 //   text      the mask blurred by the effect's own blur, painted with the text colour, the gradient
 //             (the renderer's ramp runs over the mask's box, unturned and unmirrored, as here), the
 //             texture (a pattern holding the picture) or noise (turbulence added to the paint), at
 //             the effect's opacity.
+//
+//   inner shadow, bevel   filters on the glyphs: the space around them inverted from the alpha,
+//             moved, blurred and kept inside; the bevel a diffuse light on the blurred alpha, its
+//             brighter and darker parts in the highlight and shadow colours.
 //
 // Everything is placed in picture pixels; the document's size is the label's.
 #include "export/SvgExport.h"
@@ -23,6 +32,7 @@
 #include "platform/Picture.h"
 #include "platform/TextRasterizer.h"
 #include "render/AAEngine/AALabelEngine.h"
+#include "render/AAFont/AALayerStyles.h"
 #include "render/AAFont/AARandom.h"
 
 #include <algorithm>
@@ -234,6 +244,22 @@ void GlyphPath(std::string& D, const TTextRasterizer::TCellGlyph& G, double Scal
 std::string InkPaint(const std::string& Color, bool Outline) {
     if (!Outline) return "fill=\"" + Color + "\"";
     return "fill=\"none\" stroke=\"" + Color + "\" stroke-width=\"2\" stroke-opacity=\"0.75\"";
+}
+
+// The glyphs widened by Reach pixels all round: their fill with a round-joined stroke twice as
+// wide (an outline effect's edge stroke grows the same way).
+std::string SilhouettePaint(const std::string& Color, bool Outline, int Reach) {
+    if (Reach <= 0) return InkPaint(Color, Outline);
+    const std::string Join = "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
+    if (Outline) return "fill=\"none\" stroke=\"" + Color + "\" stroke-width=\"" + Num(2 + 2 * Reach) + Join;
+    return "fill=\"" + Color + "\" stroke=\"" + Color + "\" stroke-width=\"" + Num(2 * Reach) + Join;
+}
+
+// A filter's region in the mask's frame, Pad pixels beyond the mask's box.
+std::string FilterRegion(const char* Id, TSize Mask, int Pad) {
+    return std::string("<filter id=\"") + Id + "\" filterUnits=\"userSpaceOnUse\" x=\"" + Num(-Pad) + "\" y=\"" +
+           Num(-Pad) + "\" width=\"" + Num(Mask.cx + 2 * Pad) + "\" height=\"" + Num(Mask.cy + 2 * Pad) +
+           "\" color-interpolation-filters=\"sRGB\">\n";
 }
 
 struct TLayout {
@@ -475,6 +501,47 @@ TSvgDocument LabelToSvg(TAALabelEngine& Label) {
                    "/></g>\n</mask>\n";
         }
     }
+    const int Margin = Renderer.StyleMargin(), Reach = Renderer.StrokeReach();
+    const TAAGlow& Glow = E.Glow();
+    const TAAInnerShadow& Inner = E.InnerShadow();
+    const TAABevel& Bevel = E.Bevel();
+    if (Glow.Enabled()) {
+        const double Size = Margin - Reach; // the glow's own reach at the draw scale
+        Out += FilterRegion("glowfilter", L.Mask, Margin + 2) +
+               "<feMorphology in=\"SourceAlpha\" operator=\"dilate\" radius=\"" + Num(Size / 4, 2) +
+               "\" result=\"spread\"/>\n<feGaussianBlur in=\"spread\" stdDeviation=\"" + Num(Size / 4, 2) +
+               "\" result=\"soft\"/>\n<feFlood flood-color=\"" + ColorText(Glow.Color()) +
+               "\"/>\n<feComposite in2=\"soft\" operator=\"in\"/>\n</filter>\n";
+    }
+    if (Inner.Enabled()) {
+        const int Dx = std::clamp(Inner.OffsetX(), -20, 20), Dy = std::clamp(Inner.OffsetY(), -20, 20);
+        const int Blur = std::clamp(Inner.Blur(), 0, 50);
+        // Beyond the glyphs' box the inverted alpha is space too, as the renderer counts it.
+        Out += FilterRegion("innershadowfilter", L.Mask, std::abs(Dx) + std::abs(Dy) + Blur + 2) +
+               "<feComponentTransfer in=\"SourceAlpha\" result=\"space\"><feFuncA type=\"table\" "
+               "tableValues=\"1 0\"/></feComponentTransfer>\n<feOffset in=\"space\" dx=\"" + Num(Dx) + "\" dy=\"" +
+               Num(Dy) + "\" result=\"moved\"/>\n<feGaussianBlur in=\"moved\" stdDeviation=\"" + Num(Blur / 3.0, 2) +
+               "\" result=\"soft\"/>\n<feFlood flood-color=\"" + ColorText(Inner.Color()) +
+               "\"/>\n<feComposite in2=\"soft\" operator=\"in\"/>\n<feComposite in2=\"SourceAlpha\" "
+               "operator=\"in\"/>\n</filter>\n";
+    }
+    if (Bevel.Enabled()) {
+        const int Size = std::clamp(Bevel.Size(), 1, 50);
+        // A light 45 degrees high gives a flat surface sin 45 = 0.707: brighter is highlight, darker
+        // shadow, each stretched to full strength.
+        Out += FilterRegion("bevelfilter", L.Mask, 2) + "<feGaussianBlur in=\"SourceAlpha\" stdDeviation=\"" +
+               Num(Size / 2.0, 2) + "\" result=\"bump\"/>\n<feDiffuseLighting in=\"bump\" surfaceScale=\"" +
+               Num(Size) + "\" diffuseConstant=\"1\" lighting-color=\"#ffffff\" result=\"light\"><feDistantLight "
+               "azimuth=\"" + Num(-Bevel.Angle()) + "\" elevation=\"45\"/></feDiffuseLighting>\n"
+               "<feColorMatrix in=\"light\" type=\"matrix\" values=\"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 3.41 0 0 0 -2.41\" "
+               "result=\"lit\"/>\n<feFlood flood-color=\"" + ColorText(Bevel.Highlight()) +
+               "\"/>\n<feComposite in2=\"lit\" operator=\"in\" result=\"hi\"/>\n"
+               "<feColorMatrix in=\"light\" type=\"matrix\" values=\"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 -1.41 0 0 0 1\" "
+               "result=\"shade\"/>\n<feFlood flood-color=\"" + ColorText(Bevel.ShadowColor()) +
+               "\"/>\n<feComposite in2=\"shade\" operator=\"in\" result=\"lo\"/>\n<feMerge><feMergeNode "
+               "in=\"hi\"/><feMergeNode in=\"lo\"/></feMerge>\n<feComposite in2=\"SourceAlpha\" "
+               "operator=\"in\"/>\n</filter>\n";
+    }
     Out += "</defs>\n";
 
     const auto Opacity = [](unsigned Percent) {
@@ -485,9 +552,22 @@ TSvgDocument LabelToSvg(TAALabelEngine& Label) {
         Doc.Layers.push_back({"shadow", ShadowBlurs});
         Out += "<g id=\"shadow\" transform=\"translate(" + Num(L.ShadowAt.x) + " " + Num(L.ShadowAt.y) +
                ")\"" + Opacity(Alpha) + "><use xlink:href=\"#glyphs\" " +
-               InkPaint(ColorText(Shadow.Color()), Outline) +
+               SilhouettePaint(ColorText(Shadow.Color()), Outline, Reach) +
                (ShadowBlurs ? " filter=\"url(#shadowblur)\"" : "") + "/></g>\n";
     }
+    const auto StyleLayer = [&](const char* Id, bool Raster, int Percent, const std::string& Use) {
+        Doc.Layers.push_back({Id, Raster});
+        Out += std::string("<g id=\"") + Id + "\" transform=\"translate(" + Num(L.TextAt.x) + " " + Num(L.TextAt.y) +
+               ")\"" + Opacity(unsigned(std::clamp(Percent, 0, 100)) * E.Alpha() / 100) + "><use xlink:href=\"#glyphs\" " +
+               Use + "/></g>\n";
+    };
+    if (Glow.Enabled())
+        StyleLayer("glow", true, Glow.Alpha(), SilhouettePaint("#000000", Outline, Reach) + " filter=\"url(#glowfilter)\"");
+    if (E.Stroke2().Enabled())
+        StyleLayer("stroke2", false, E.Stroke2().Alpha(), SilhouettePaint(ColorText(E.Stroke2().Color()), Outline, Reach));
+    if (E.Stroke().Enabled())
+        StyleLayer("stroke", false, E.Stroke().Alpha(),
+                   SilhouettePaint(ColorText(E.Stroke().Color()), Outline, Renderer.StrokeWidth(E.Stroke())));
     if (Painted) {
         const std::string Fill = Textured || Graded ? "url(#paint)" : TextColor;
         // The filter paints the whole box first; the mask then cuts the text out of it.
@@ -503,6 +583,10 @@ TSvgDocument LabelToSvg(TAALabelEngine& Label) {
                Opacity(E.Alpha()) + "><use xlink:href=\"#glyphs\" " + InkPaint(TextColor, Outline) +
                (TextBlurs ? " filter=\"url(#textblur)\"" : "") + "/></g>\n";
     }
+    if (Inner.Enabled())
+        StyleLayer("innershadow", true, Inner.Alpha(), InkPaint("#000000", Outline) + " filter=\"url(#innershadowfilter)\"");
+    if (Bevel.Enabled())
+        StyleLayer("bevel", true, Bevel.Depth(), InkPaint("#000000", Outline) + " filter=\"url(#bevelfilter)\"");
     Out += "</svg>\n";
     return Doc;
 }
@@ -533,6 +617,16 @@ TCoverageLayer ShadowCoverage(TAALabelEngine& Label) {
     if (E.Spray() > 0) M.SprayMask(E.Spray());
     if (E.HorzMirror()) M.MirrorHorz();
     if (E.VertMirror()) M.MirrorVert();
+    // With strokes the shadow is cast by the stroked outline, drawn from the margin's corner.
+    if (const int Reach = Renderer.StrokeReach(); Reach > 0) {
+        const int Margin = Renderer.StyleMargin();
+        TAAMask Padded(&Font);
+        PaddedMask(M, Margin, Padded);
+        std::vector<float> Distance;
+        EdgeDistance(Padded, false, Distance);
+        WidenedCoverage(Distance, Padded.Width(), Padded.Height(), Reach, M);
+        Layer.At = {Layer.At.x - Margin, Layer.At.y - Margin};
+    }
     if (Shadow.Blur() > 0) M.BlurMask(Shadow.Blur());
     // The blender's opacity: percent to a factor of 256, at most 256.
     const unsigned Percent = std::min(unsigned(Shadow.Alpha()) * E.Alpha() / 100, 255u);

@@ -463,6 +463,78 @@ std::vector<TPropEntry> BuildTable() {
         "Effect.FontEffect.Texture.Picture",
         [](const L& A) -> const TPicture& { return FontEffectOf(A).Texture().Picture(); },
         [FX](L& A, const TPicture& P) { FX(A).Texture().SetPicture(P); }));
+    // The layer styles. Lengths in pixels; the renderer clamps every value to the range given here.
+    for (const bool Second : {false, true}) {
+        const std::string P = Second ? "Effect.FontEffect.Stroke2." : "Effect.FontEffect.Stroke.";
+        const auto Of = [Second](const L& A) -> const TAAStroke& {
+            return Second ? FontEffectOf(A).Stroke2() : FontEffectOf(A).Stroke();
+        };
+        const auto Set = [FX, Second](L& A) -> TAAStroke& { return Second ? FX(A).Stroke2() : FX(A).Stroke(); };
+        T.push_back(BoolProp(
+            P + "Enabled", [Of](const L& A) { return Of(A).Enabled(); },
+            [Set](L& A, bool V) { Set(A).SetEnabled(V); }));
+        T.push_back(IntProp(
+            P + "Width", 1, 100, [Of](const L& A) { return I(Of(A).Width()); },
+            [Set](L& A, I V) { Set(A).SetWidth(int(V)); }));
+        T.push_back(ColorProp(
+            P + "Color", [Of](const L& A) { return Of(A).Color(); }, [Set](L& A, TColor V) { Set(A).SetColor(V); }));
+        T.push_back(IntProp(
+            P + "Alpha", 0, 100, [Of](const L& A) { return I(Of(A).Alpha()); },
+            [Set](L& A, I V) { Set(A).SetAlpha(int(V)); }));
+    }
+    T.push_back(BoolProp(
+        "Effect.FontEffect.Glow.Enabled", [](const L& A) { return FontEffectOf(A).Glow().Enabled(); },
+        [FX](L& A, bool V) { FX(A).Glow().SetEnabled(V); }));
+    T.push_back(IntProp(
+        "Effect.FontEffect.Glow.Size", 1, 100, [](const L& A) { return I(FontEffectOf(A).Glow().Size()); },
+        [FX](L& A, I V) { FX(A).Glow().SetSize(int(V)); }));
+    T.push_back(ColorProp(
+        "Effect.FontEffect.Glow.Color", [](const L& A) { return FontEffectOf(A).Glow().Color(); },
+        [FX](L& A, TColor V) { FX(A).Glow().SetColor(V); }));
+    T.push_back(IntProp(
+        "Effect.FontEffect.Glow.Alpha", 0, 100, [](const L& A) { return I(FontEffectOf(A).Glow().Alpha()); },
+        [FX](L& A, I V) { FX(A).Glow().SetAlpha(int(V)); }));
+    T.push_back(BoolProp(
+        "Effect.FontEffect.InnerShadow.Enabled",
+        [](const L& A) { return FontEffectOf(A).InnerShadow().Enabled(); },
+        [FX](L& A, bool V) { FX(A).InnerShadow().SetEnabled(V); }));
+    T.push_back(IntProp(
+        "Effect.FontEffect.InnerShadow.OffsetX", -20, 20,
+        [](const L& A) { return I(FontEffectOf(A).InnerShadow().OffsetX()); },
+        [FX](L& A, I V) { FX(A).InnerShadow().SetOffsetX(int(V)); }));
+    T.push_back(IntProp(
+        "Effect.FontEffect.InnerShadow.OffsetY", -20, 20,
+        [](const L& A) { return I(FontEffectOf(A).InnerShadow().OffsetY()); },
+        [FX](L& A, I V) { FX(A).InnerShadow().SetOffsetY(int(V)); }));
+    T.push_back(IntProp(
+        "Effect.FontEffect.InnerShadow.Blur", 0, 50,
+        [](const L& A) { return I(FontEffectOf(A).InnerShadow().Blur()); },
+        [FX](L& A, I V) { FX(A).InnerShadow().SetBlur(int(V)); }));
+    T.push_back(ColorProp(
+        "Effect.FontEffect.InnerShadow.Color", [](const L& A) { return FontEffectOf(A).InnerShadow().Color(); },
+        [FX](L& A, TColor V) { FX(A).InnerShadow().SetColor(V); }));
+    T.push_back(IntProp(
+        "Effect.FontEffect.InnerShadow.Alpha", 0, 100,
+        [](const L& A) { return I(FontEffectOf(A).InnerShadow().Alpha()); },
+        [FX](L& A, I V) { FX(A).InnerShadow().SetAlpha(int(V)); }));
+    T.push_back(BoolProp(
+        "Effect.FontEffect.Bevel.Enabled", [](const L& A) { return FontEffectOf(A).Bevel().Enabled(); },
+        [FX](L& A, bool V) { FX(A).Bevel().SetEnabled(V); }));
+    T.push_back(IntProp(
+        "Effect.FontEffect.Bevel.Depth", 0, 100, [](const L& A) { return I(FontEffectOf(A).Bevel().Depth()); },
+        [FX](L& A, I V) { FX(A).Bevel().SetDepth(int(V)); }));
+    T.push_back(IntProp(
+        "Effect.FontEffect.Bevel.Size", 1, 50, [](const L& A) { return I(FontEffectOf(A).Bevel().Size()); },
+        [FX](L& A, I V) { FX(A).Bevel().SetSize(int(V)); }));
+    T.push_back(IntProp(
+        "Effect.FontEffect.Bevel.Angle", -360, 360, [](const L& A) { return I(FontEffectOf(A).Bevel().Angle()); },
+        [FX](L& A, I V) { FX(A).Bevel().SetAngle(int(V)); }));
+    T.push_back(ColorProp(
+        "Effect.FontEffect.Bevel.Highlight", [](const L& A) { return FontEffectOf(A).Bevel().Highlight(); },
+        [FX](L& A, TColor V) { FX(A).Bevel().SetHighlight(V); }));
+    T.push_back(ColorProp(
+        "Effect.FontEffect.Bevel.ShadowColor", [](const L& A) { return FontEffectOf(A).Bevel().ShadowColor(); },
+        [FX](L& A, TColor V) { FX(A).Bevel().SetShadowColor(V); }));
 
     // The label itself.
     T.push_back(StrProp(

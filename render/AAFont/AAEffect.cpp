@@ -120,12 +120,128 @@ void TAATexture::Assign(const TPersistent& Source) {
     TEnabledClass::Assign(Source);
 }
 
+// ---- TAAStroke ----
+
+TAAStroke::TAAStroke(TNotifyEvent OnChange, TColor DefaultColor)
+    : TEnabledClass(std::move(OnChange)), FColor(DefaultColor) {}
+
+void TAAStroke::SetWidth(int Value) {
+    WriteProperty(FWidth, Value);
+}
+void TAAStroke::SetColor(TColor Value) {
+    WriteProperty(FColor, Value);
+}
+void TAAStroke::SetAlpha(int Value) {
+    WriteProperty(FAlpha, Value);
+}
+
+void TAAStroke::Assign(const TPersistent& Source) {
+    if (const auto* S = dynamic_cast<const TAAStroke*>(&Source)) {
+        FEnabled = S->FEnabled;
+        FWidth = S->FWidth;
+        FColor = S->FColor;
+        FAlpha = S->FAlpha;
+        return;
+    }
+    TEnabledClass::Assign(Source);
+}
+
+// ---- TAAGlow ----
+
+void TAAGlow::SetSize(int Value) {
+    WriteProperty(FSize, Value);
+}
+void TAAGlow::SetColor(TColor Value) {
+    WriteProperty(FColor, Value);
+}
+void TAAGlow::SetAlpha(int Value) {
+    WriteProperty(FAlpha, Value);
+}
+
+void TAAGlow::Assign(const TPersistent& Source) {
+    if (const auto* S = dynamic_cast<const TAAGlow*>(&Source)) {
+        FEnabled = S->FEnabled;
+        FSize = S->FSize;
+        FColor = S->FColor;
+        FAlpha = S->FAlpha;
+        return;
+    }
+    TEnabledClass::Assign(Source);
+}
+
+// ---- TAAInnerShadow ----
+
+void TAAInnerShadow::SetOffsetX(int Value) {
+    WriteProperty(FOffsetX, Value);
+}
+void TAAInnerShadow::SetOffsetY(int Value) {
+    WriteProperty(FOffsetY, Value);
+}
+void TAAInnerShadow::SetBlur(int Value) {
+    WriteProperty(FBlur, Value);
+}
+void TAAInnerShadow::SetColor(TColor Value) {
+    WriteProperty(FColor, Value);
+}
+void TAAInnerShadow::SetAlpha(int Value) {
+    WriteProperty(FAlpha, Value);
+}
+
+void TAAInnerShadow::Assign(const TPersistent& Source) {
+    if (const auto* S = dynamic_cast<const TAAInnerShadow*>(&Source)) {
+        FEnabled = S->FEnabled;
+        FOffsetX = S->FOffsetX;
+        FOffsetY = S->FOffsetY;
+        FBlur = S->FBlur;
+        FColor = S->FColor;
+        FAlpha = S->FAlpha;
+        return;
+    }
+    TEnabledClass::Assign(Source);
+}
+
+// ---- TAABevel ----
+
+void TAABevel::SetDepth(int Value) {
+    WriteProperty(FDepth, Value);
+}
+void TAABevel::SetSize(int Value) {
+    WriteProperty(FSize, Value);
+}
+void TAABevel::SetAngle(int Value) {
+    WriteProperty(FAngle, Value);
+}
+void TAABevel::SetHighlight(TColor Value) {
+    WriteProperty(FHighlight, Value);
+}
+void TAABevel::SetShadowColor(TColor Value) {
+    WriteProperty(FShadowColor, Value);
+}
+
+void TAABevel::Assign(const TPersistent& Source) {
+    if (const auto* S = dynamic_cast<const TAABevel*>(&Source)) {
+        FEnabled = S->FEnabled;
+        FDepth = S->FDepth;
+        FSize = S->FSize;
+        FAngle = S->FAngle;
+        FHighlight = S->FHighlight;
+        FShadowColor = S->FShadowColor;
+        return;
+    }
+    TEnabledClass::Assign(Source);
+}
+
 // ---- TAAEffect ----
 
 TAAEffect::TAAEffect(TNotifyEvent OnChange)
     : TNotifyClass(std::move(OnChange)), FShadow([this](TNotifyClass* S) { ChildChanged(S); }),
       FGradual([this](TNotifyClass* S) { ChildChanged(S); }),
-      FTexture([this](TNotifyClass* S) { ChildChanged(S); }) {}
+      FTexture([this](TNotifyClass* S) { ChildChanged(S); }),
+      FStroke([this](TNotifyClass* S) { ChildChanged(S); }, 0x000000),
+      FStroke2([this](TNotifyClass* S) { ChildChanged(S); }, 0x00D7FF),
+      FGlow([this](TNotifyClass* S) { ChildChanged(S); }),
+      FInnerShadow([this](TNotifyClass* S) { ChildChanged(S); }),
+      FBevel([this](TNotifyClass* S) { ChildChanged(S); }) {}
 
 void TAAEffect::SetShadow(const TAAShadow& Value) {
     FShadow.Assign(Value);
@@ -178,6 +294,11 @@ void TAAEffect::Assign(const TPersistent& Source) {
         FShadow.Assign(S->FShadow);
         FGradual.Assign(S->FGradual);
         FTexture.Assign(S->FTexture);
+        FStroke.Assign(S->FStroke);
+        FStroke2.Assign(S->FStroke2);
+        FGlow.Assign(S->FGlow);
+        FInnerShadow.Assign(S->FInnerShadow);
+        FBevel.Assign(S->FBevel);
         return;
     }
     TNotifyClass::Assign(Source);

@@ -122,6 +122,108 @@ private:
     TPicture FPicture;
 };
 
+// The layer styles below take lengths in pixels of the design (grown with the draw scale) and keep
+// every value as written; the renderer clamps to the documented ranges where it uses them.
+
+// A ring of ink of Width pixels (1..100) around the glyphs, behind their fill.
+class TAAStroke : public TEnabledClass {
+public:
+    explicit TAAStroke(TNotifyEvent OnChange = {}, TColor DefaultColor = 0x000000);
+
+    int Width() const { return FWidth; }
+    void SetWidth(int Value);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    int Alpha() const { return FAlpha; } // percent, 0..100
+    void SetAlpha(int Value);
+
+    void Assign(const TPersistent& Source) override;
+    const char* ClassName() const override { return "TAAStroke"; }
+
+private:
+    int FWidth = 3;
+    TColor FColor;
+    int FAlpha = 100;
+};
+
+// A soft halo in Color that fades out Size pixels (1..100) beyond the glyphs and their strokes.
+class TAAGlow : public TEnabledClass {
+public:
+    using TEnabledClass::TEnabledClass;
+
+    int Size() const { return FSize; }
+    void SetSize(int Value);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    int Alpha() const { return FAlpha; }
+    void SetAlpha(int Value);
+
+    void Assign(const TPersistent& Source) override;
+    const char* ClassName() const override { return "TAAGlow"; }
+
+private:
+    int FSize = 12;
+    TColor FColor = 0x00D7FF; // gold
+    int FAlpha = 80;
+};
+
+// A shadow cast into the glyphs by their own edges, as if they were cut out of the surface:
+// offset (-20..20 pixels), softened over Blur pixels (0..50), never outside the glyphs.
+class TAAInnerShadow : public TEnabledClass {
+public:
+    using TEnabledClass::TEnabledClass;
+
+    int OffsetX() const { return FOffsetX; }
+    void SetOffsetX(int Value);
+    int OffsetY() const { return FOffsetY; }
+    void SetOffsetY(int Value);
+    int Blur() const { return FBlur; }
+    void SetBlur(int Value);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    int Alpha() const { return FAlpha; }
+    void SetAlpha(int Value);
+
+    void Assign(const TPersistent& Source) override;
+    const char* ClassName() const override { return "TAAInnerShadow"; }
+
+private:
+    int FOffsetX = 2;
+    int FOffsetY = 2;
+    int FBlur = 3;
+    TColor FColor = 0x000000;
+    int FAlpha = 60;
+};
+
+// Glyphs raised from the surface over Size pixels (1..50) from their edges and lit from Angle
+// (degrees counter-clockwise from the right, so 135 is the upper left): the lit slopes take
+// Highlight, the others ShadowColor, both at Depth percent (0..100).
+class TAABevel : public TEnabledClass {
+public:
+    using TEnabledClass::TEnabledClass;
+
+    int Depth() const { return FDepth; }
+    void SetDepth(int Value);
+    int Size() const { return FSize; }
+    void SetSize(int Value);
+    int Angle() const { return FAngle; }
+    void SetAngle(int Value);
+    TColor Highlight() const { return FHighlight; }
+    void SetHighlight(TColor Value);
+    TColor ShadowColor() const { return FShadowColor; }
+    void SetShadowColor(TColor Value);
+
+    void Assign(const TPersistent& Source) override;
+    const char* ClassName() const override { return "TAABevel"; }
+
+private:
+    int FDepth = 70;
+    int FSize = 4;
+    int FAngle = 135;
+    TColor FHighlight = 0xFFFFFF;
+    TColor FShadowColor = 0x000000;
+};
+
 class TAAEffect : public TNotifyClass {
 public:
     explicit TAAEffect(TNotifyEvent OnChange = {});
@@ -135,6 +237,17 @@ public:
     TAATexture& Texture() { return FTexture; }
     const TAATexture& Texture() const { return FTexture; }
     void SetTexture(const TAATexture& Value);
+    // The layer styles; switched off they leave the picture and its extent exactly as without them.
+    TAAStroke& Stroke() { return FStroke; }
+    const TAAStroke& Stroke() const { return FStroke; }
+    TAAStroke& Stroke2() { return FStroke2; }
+    const TAAStroke& Stroke2() const { return FStroke2; }
+    TAAGlow& Glow() { return FGlow; }
+    const TAAGlow& Glow() const { return FGlow; }
+    TAAInnerShadow& InnerShadow() { return FInnerShadow; }
+    const TAAInnerShadow& InnerShadow() const { return FInnerShadow; }
+    TAABevel& Bevel() { return FBevel; }
+    const TAABevel& Bevel() const { return FBevel; }
 
     TAlpha Alpha() const { return FAlpha; }
     void SetAlpha(TAlpha Value);
@@ -160,6 +273,11 @@ private:
     TAAShadow FShadow;
     TAAGradual FGradual;
     TAATexture FTexture;
+    TAAStroke FStroke;
+    TAAStroke FStroke2;
+    TAAGlow FGlow;
+    TAAInnerShadow FInnerShadow;
+    TAABevel FBevel;
     TAlpha FAlpha = 100;
     TBlurStrength FBlur = 0;
     TAngle FAngle = 0;

@@ -2,6 +2,7 @@
 #include "render/AAFont/AAFont.h"
 
 #include "platform/ImageLimits.h"
+#include "render/AAFont/AALayerStyles.h"
 #include "render/AAFont/AARandom.h"
 
 #include <algorithm>
@@ -76,6 +77,11 @@ TSize TAAFontEx::TextExtent(std::u16string_view Text) {
         TAngleScope Angle(Canvas(), FEffect.Angle());
         Size = Mask().TextExtent(Text);
     }
+    const int Margin = StyleMargin();
+    if (Margin > 0 && Size.cx > 0 && Size.cy > 0) {
+        Size.cx += 2 * Margin;
+        Size.cy += 2 * Margin;
+    }
     if (FEffect.Shadow().Enabled()) {
         Size.cx += std::abs(Scaled(FEffect.Shadow().OffsetX()));
         Size.cy += std::abs(Scaled(FEffect.Shadow().OffsetY()));
@@ -83,16 +89,27 @@ TSize TAAFontEx::TextExtent(std::u16string_view Text) {
     return Size;
 }
 
+int TAAFontEx::StrokeReach() const {
+    return StrokeWidth(FEffect.Stroke()) + StrokeWidth(FEffect.Stroke2());
+}
+
+int TAAFontEx::StyleMargin() const {
+    const TAAGlow& G = FEffect.Glow();
+    return StrokeReach() + (G.Enabled() ? StyleLength(G.Size(), 1, 100) : 0);
+}
+
 TPoint TAAFontEx::ShadowOffset() const {
     const TAAShadow& S = FEffect.Shadow();
     if (!S.Enabled()) return {0, 0};
-    return {std::max(Scaled(S.OffsetX()), 0), std::max(Scaled(S.OffsetY()), 0)};
+    const int M = StyleMargin();
+    return {std::max(Scaled(S.OffsetX()), 0) + M, std::max(Scaled(S.OffsetY()), 0) + M};
 }
 
 TPoint TAAFontEx::TextOffset() const {
+    const int M = StyleMargin();
     const TAAShadow& S = FEffect.Shadow();
-    if (!S.Enabled()) return {0, 0};
-    return {std::max(-Scaled(S.OffsetX()), 0), std::max(-Scaled(S.OffsetY()), 0)};
+    if (!S.Enabled()) return {M, M};
+    return {std::max(-Scaled(S.OffsetX()), 0) + M, std::max(-Scaled(S.OffsetY()), 0) + M};
 }
 
 namespace {
@@ -112,6 +129,11 @@ std::uint64_t TAAFontEx::DrawBytes(TSize Extent) const {
     if (Blurs) Bytes += ImageBytes(W, 5, 1) + std::uint64_t(W) * 5; // row ring, column sums, one row
     if (FEffect.Outline()) Bytes += ImageBytes(W, 3, 1);
     if (FEffect.Shadow().Enabled()) Bytes += MaskBytes;
+    // Layer styles: the padded copy, its distance field and nearest-row table, one layer at a time;
+    // the inner shadow's moved and blurred space; the bevel's height and its two layers.
+    if (StyleMargin() > 0) Bytes += MaskBytes + ImageBytes(W, H, 8) + std::uint64_t(W) * 4;
+    if (FEffect.InnerShadow().Enabled()) Bytes += 3 * MaskBytes + std::uint64_t(W) * 4;
+    if (FEffect.Bevel().Enabled()) Bytes += 2 * MaskBytes + ImageBytes(W + 2, H + 2, 9) + std::uint64_t(W) * 24;
     const TAATexture& Texture = FEffect.Texture();
     const bool Textured = Texture.Enabled() && !Texture.Picture().Empty();
     if (Textured || FEffect.Gradual().Enabled() || FEffect.Noise() > 0) {
@@ -126,6 +148,14 @@ std::uint64_t TAAFontEx::DrawBytes(TSize Extent) const {
     }
     return Bytes;
 }
+
+namespace {
+// A layer style's opacity: its own percent (clamped to 0..100) times the effect's, saturated as the
+// shadow's product is.
+TAlpha LayerAlpha(int Percent, TAlpha EffectAlpha) {
+    return TAlpha(std::min(unsigned(std::clamp(Percent, 0, 100)) * EffectAlpha / 100, 255u));
+}
+} // namespace
 
 void TAAFontEx::DrawText(int X, int Y, std::u16string_view Text) {
     TCanvas* C = Canvas();
@@ -144,17 +174,66 @@ void TAAFontEx::DrawText(int X, int Y, std::u16string_view Text) {
     if (FEffect.HorzMirror()) M.MirrorHorz();
     if (FEffect.VertMirror()) M.MirrorVert();
 
+    // Strokes and glow grow out of the ink by its distance field, measured once over the mask with
+    // the margin they reach into.
+    const int Margin = StyleMargin(), Reach = StrokeReach();
+    std::vector<float> Distance;
+    TAAMask Layer(this);
+    if (Margin > 0) {
+        PaddedMask(M, Margin, Layer);
+        EdgeDistance(Layer, false, Distance);
+    }
+    const int PW = M.Width() + 2 * Margin, PH = M.Height() + 2 * Margin;
+    const TPoint StyleAt{TextAt.x - Margin, TextAt.y - Margin};
+
     const TBrushStyle BrushStyle = C->Brush.Style;
+    const TAlpha Alpha = FEffect.Alpha();
+    // Every layer after the first blends over the ones before it.
+    const auto Paint = [&](TPoint At, const TAAMask& L, TAlpha A, TColor Color) {
+        Blend().BlendColor(At.x, At.y, L, A, Color);
+        C->Brush.Style = TBrushStyle::bsClear;
+    };
     if (Shadow.Enabled()) {
+        // Cast by the glyphs with their strokes, the whole outline a viewer sees.
         TAAMask ShadowMask(this);
-        ShadowMask.Assign(M);
+        TPoint At = ShadowAt;
+        if (Reach > 0) {
+            WidenedCoverage(Distance, PW, PH, Reach, ShadowMask);
+            At = {At.x - Margin, At.y - Margin};
+        } else {
+            ShadowMask.Assign(M);
+        }
         if (Shadow.Blur() > 0) ShadowMask.BlurMask(Shadow.Blur(), BlurRadius);
         // Saturated before narrowing: out-of-range alphas act as 100 in the blender, and a product
         // above 255 must not wrap round to a faint shadow on the way there.
         const unsigned ShadowAlpha = std::min(unsigned(Shadow.Alpha()) * FEffect.Alpha() / 100, 255u);
-        Blend().BlendColor(ShadowAt.x, ShadowAt.y, ShadowMask, TAlpha(ShadowAlpha), Shadow.Color());
-        C->Brush.Style = TBrushStyle::bsClear; // the text layer goes over the shadow
+        Paint(At, ShadowMask, TAlpha(ShadowAlpha), Shadow.Color());
     }
+    if (const TAAGlow& G = FEffect.Glow(); G.Enabled()) {
+        GlowCoverage(Distance, PW, PH, Reach, StyleLength(G.Size(), 1, 100), Layer);
+        Paint(StyleAt, Layer, LayerAlpha(G.Alpha(), Alpha), G.Color());
+    }
+    // The outer ring is drawn whole and the inner one over it, so no seam opens between them.
+    if (const TAAStroke& S = FEffect.Stroke2(); S.Enabled()) {
+        WidenedCoverage(Distance, PW, PH, Reach, Layer);
+        Paint(StyleAt, Layer, LayerAlpha(S.Alpha(), Alpha), S.Color());
+    }
+    if (const TAAStroke& S = FEffect.Stroke(); S.Enabled()) {
+        WidenedCoverage(Distance, PW, PH, StrokeWidth(S), Layer);
+        Paint(StyleAt, Layer, LayerAlpha(S.Alpha(), Alpha), S.Color());
+    }
+    if (!Distance.empty()) std::vector<float>().swap(Distance);
+
+    // The inner shadow and the bevel follow the sharp glyphs, before the text's own blur.
+    const TAAInnerShadow& Inner = FEffect.InnerShadow();
+    const TAABevel& Bevel = FEffect.Bevel();
+    TAAMask InnerMask(this), Highlight(this), Lowlight(this);
+    if (Inner.Enabled())
+        InnerShadowCoverage(M, Scaled(std::clamp(Inner.OffsetX(), -20, 20)), Scaled(std::clamp(Inner.OffsetY(), -20, 20)),
+                            Scaled(std::clamp(Inner.Blur(), 0, 50)), InnerMask);
+    if (Bevel.Enabled())
+        BevelCoverage(M, StyleLength(Bevel.Size(), 1, 50), Bevel.Angle(), std::clamp(Bevel.Depth(), 0, 100),
+                      Highlight, Lowlight);
 
     if (FEffect.Blur() > 0) M.BlurMask(FEffect.Blur(), BlurRadius);
 
@@ -173,8 +252,14 @@ void TAAFontEx::DrawText(int X, int Y, std::u16string_view Text) {
     } else {
         Blend().BlendColor(TextAt.x, TextAt.y, M, FEffect.Alpha(), C->Font.Color);
     }
+    C->Brush.Style = TBrushStyle::bsClear;
 
-    if (Shadow.Enabled()) C->Brush.Style = BrushStyle;
+    if (Inner.Enabled()) Paint(TextAt, InnerMask, LayerAlpha(Inner.Alpha(), Alpha), Inner.Color());
+    if (Bevel.Enabled()) {
+        Paint(TextAt, Highlight, Alpha, Bevel.Highlight());
+        Paint(TextAt, Lowlight, Alpha, Bevel.ShadowColor());
+    }
+    C->Brush.Style = BrushStyle;
 }
 
 void TAAFontEx::PrepareGradual() {

@@ -8,6 +8,7 @@
 #include "render/AAFont/AAEffect.h"
 #include "render/AAFont/AAMask.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -52,8 +53,18 @@ public:
     double DrawScale() const { return FDrawScale; }
     void SetDrawScale(double Value) { FDrawScale = Value > 0 ? Value : 1; }
 
-    // Rotated by Angle and widened by the shadow offsets.
+    // Rotated by Angle, grown by the strokes and the glow on every side (StyleMargin) and widened
+    // by the shadow offsets.
     TSize TextExtent(std::u16string_view Text) override;
+    // Pixels the strokes and the glow reach beyond the text's mask on every side, at the draw scale;
+    // 0 while they are off. TextOffset and ShadowOffset include it.
+    int StyleMargin() const;
+    // How far the strokes reach beyond the glyphs' edge (both rings), at the draw scale; 0 while off.
+    int StrokeReach() const;
+    // One stroke's width as drawn: clamped to 1..100 and at the draw scale; 0 while it is off.
+    int StrokeWidth(const TAAStroke& Stroke) const {
+        return Stroke.Enabled() ? StyleLength(Stroke.Width(), 1, 100) : 0;
+    }
     TPoint ShadowOffset() const;
     TPoint TextOffset() const;
 
@@ -85,6 +96,8 @@ public:
 private:
     // A length of the design in pixels at the draw scale.
     int Scaled(int Pixels) const { return FDrawScale == 1 ? Pixels : int(std::lround(Pixels * FDrawScale)); }
+    // A length of a layer style, clamped to its range and then scaled (never below 1 when Low is 1).
+    int StyleLength(int Pixels, int Low, int High) const { return std::max(Scaled(std::clamp(Pixels, Low, High)), Low); }
     TAAEffect FEffect;
     double FDrawScale = 1;
 };

@@ -23,8 +23,10 @@ import safefile
 import symdigest
 
 FORMAT = "glyphora-sym"
-VERSION = 2
-VERSIONS = (1, 2)
+# Version 3 added the layer styles (strokes, glow, inner shadow, bevel): a reader of version 2
+# would refuse their paths as unknown, so it is told the version instead.
+VERSION = 3
+VERSIONS = (1, 2, 3)
 # A picture file a document carries: at most 16 MiB (the host keeps the file of
 # a picture up to that size); the whole document, with base64's third more for
 # two such pictures, at most 48 MiB. A version 1 document holds no pictures and

@@ -100,7 +100,7 @@ private slots:
         const auto Top = LabelPropertyNames("");
         QVERIFY(std::find(Top.begin(), Top.end(), "Effect") != Top.end());
         QVERIFY(std::find(Top.begin(), Top.end(), "Caption") != Top.end());
-        QCOMPARE(LabelPropertyNames("Effect.FontEffect").size(), std::size_t(11));
+        QCOMPARE(LabelPropertyNames("Effect.FontEffect").size(), std::size_t(16));
     }
 
     void TextWritesReadBack_data() {
@@ -167,6 +167,88 @@ private slots:
         TAALabel L;
         SetLabelPropertyFromText(L, Path.toStdString(), Text.toStdString());
         QCOMPARE(Show(GetLabelProperty(L, Path.toStdString())), Read);
+    }
+
+    // The layer styles: every path reads back what was written, kept as written outside its range
+    // (the renderer clamps where it draws), with the range the table documents.
+    void LayerStylesReadBackWithTheirRanges_data() {
+        QTest::addColumn<QString>("Path");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<QString>("Read");
+        QTest::addColumn<qlonglong>("Min");
+        QTest::addColumn<qlonglong>("Max");
+        const struct {
+            const char* Name;
+            QString Path, Text, Read;
+            qlonglong Min, Max;
+        } Rows[] = {
+            {"stroke on", "Effect.FontEffect.Stroke.Enabled", "1", "true", 0, 1},
+            {"stroke width", "Effect.FontEffect.Stroke.Width", "12", "12", 1, 100},
+            {"stroke width beyond the range is kept", "Effect.FontEffect.Stroke.Width", "300", "300", 1, 100},
+            {"stroke colour", "Effect.FontEffect.Stroke.Color", "#FFD700", QString::number(0x00D7FF), INT32_MIN, INT32_MAX},
+            {"stroke alpha", "Effect.FontEffect.Stroke.Alpha", "35", "35", 0, 100},
+            {"second stroke on", "Effect.FontEffect.Stroke2.Enabled", "true", "true", 0, 1},
+            {"second stroke width", "Effect.FontEffect.Stroke2.Width", "8", "8", 1, 100},
+            {"second stroke colour", "Effect.FontEffect.Stroke2.Color", "clNavy", QString::number(0x800000), INT32_MIN, INT32_MAX},
+            {"second stroke alpha", "Effect.FontEffect.Stroke2.Alpha", "0", "0", 0, 100},
+            {"glow on", "Effect.FontEffect.Glow.Enabled", "1", "true", 0, 1},
+            {"glow size", "Effect.FontEffect.Glow.Size", "30", "30", 1, 100},
+            {"glow colour", "Effect.FontEffect.Glow.Color", "cyan", QString::number(0xFFFF00), INT32_MIN, INT32_MAX},
+            {"glow alpha", "Effect.FontEffect.Glow.Alpha", "90", "90", 0, 100},
+            {"inner shadow on", "Effect.FontEffect.InnerShadow.Enabled", "1", "true", 0, 1},
+            {"inner shadow x", "Effect.FontEffect.InnerShadow.OffsetX", "-6", "-6", -20, 20},
+            {"inner shadow y does not wrap", "Effect.FontEffect.InnerShadow.OffsetY", "200", "200", -20, 20},
+            {"inner shadow blur", "Effect.FontEffect.InnerShadow.Blur", "9", "9", 0, 50},
+            {"inner shadow colour", "Effect.FontEffect.InnerShadow.Color", "#000080", QString::number(0x800000), INT32_MIN, INT32_MAX},
+            {"inner shadow alpha", "Effect.FontEffect.InnerShadow.Alpha", "75", "75", 0, 100},
+            {"bevel on", "Effect.FontEffect.Bevel.Enabled", "1", "true", 0, 1},
+            {"bevel depth", "Effect.FontEffect.Bevel.Depth", "40", "40", 0, 100},
+            {"bevel size", "Effect.FontEffect.Bevel.Size", "6", "6", 1, 50},
+            {"bevel angle", "Effect.FontEffect.Bevel.Angle", "-45", "-45", -360, 360},
+            {"bevel highlight", "Effect.FontEffect.Bevel.Highlight", "#FFFFE0", QString::number(0xE0FFFF), INT32_MIN, INT32_MAX},
+            {"bevel shadow colour", "Effect.FontEffect.Bevel.ShadowColor", "clMaroon", QString::number(0x000080), INT32_MIN, INT32_MAX},
+        };
+        for (const auto& R : Rows)
+            QTest::newRow(R.Name) << R.Path << R.Text << R.Read << R.Min << R.Max;
+    }
+    void LayerStylesReadBackWithTheirRanges() {
+        QFETCH(QString, Path);
+        QFETCH(QString, Text);
+        QFETCH(QString, Read);
+        QFETCH(qlonglong, Min);
+        QFETCH(qlonglong, Max);
+        TAALabel L;
+        SetLabelPropertyFromText(L, Path.toStdString(), Text.toStdString());
+        QCOMPARE(Show(GetLabelProperty(L, Path.toStdString())), Read);
+        const TPropInfo* Info = FindLabelProperty(Path.toStdString());
+        QVERIFY(Info);
+        QCOMPARE(qlonglong(Info->Min), Min);
+        QCOMPARE(qlonglong(Info->Max), Max);
+        // A copy of the effect carries it along.
+        TAALabel Copy;
+        Copy.Effect().SetFontEffect(L.Effect().FontEffect());
+        QCOMPARE(Show(GetLabelProperty(Copy, Path.toStdString())), Read);
+    }
+
+    void LayerStylesAreOffAndSwitchedOffWritesRenderNothing() {
+        TAALabel L;
+        L.SetFont(TestFont());
+        L.SetCaption(u"Ab");
+        L.Paint();
+        for (const char* Style : {"Stroke", "Stroke2", "Glow", "InnerShadow", "Bevel"}) {
+            const std::string Path = std::string("Effect.FontEffect.") + Style + ".Enabled";
+            QCOMPARE(Show(GetLabelProperty(L, Path)), QString("false"));
+        }
+        const int Start = L.RenderCount();
+        const QSize Size(L.width(), L.height());
+        SetLabelPropertyFromText(L, "Effect.FontEffect.Stroke.Width", "9");
+        QCOMPARE(L.RenderCount(), Start);
+        SetLabelPropertyFromText(L, "Effect.FontEffect.Stroke.Enabled", "1");
+        QCOMPARE(L.RenderCount(), Start + 1);
+        // The auto-sized label grows by the stroke on both sides.
+        QCOMPARE(QSize(L.width(), L.height()), Size + QSize(18, 18));
+        SetLabelPropertyFromText(L, "Effect.FontEffect.Stroke.Width", "10");
+        QCOMPARE(QSize(L.width(), L.height()), Size + QSize(20, 20));
     }
 
     void ScriptValuesOfEveryKind_data() {

@@ -193,7 +193,7 @@ private slots:
         if (Kind == "newer")
             FWindow->Host()->ExecStatements("import json, symdigest\n"
                                             "d = json.load(open(r'''" + Good.toStdString() + "''', encoding='utf-8'))\n"
-                                            "d['version'] = 3\n"
+                                            "d['version'] = 4\n"
                                             "open(r'''" + Bad.toStdString() + "''', 'w', encoding='utf-8')"
                                             ".write(json.dumps(symdigest.seal(d)))\n");
         if (Kind == "edited") QVERIFY(ReadAll(Bad) != Doc);

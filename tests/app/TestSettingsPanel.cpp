@@ -4,6 +4,7 @@
 // picture dialogs, script failures and the spin edits' ranges.
 #include "ScriptFolder.h"
 #include "app/DataModule.h"
+#include "app/DesignHistory.h"
 #include "app/DockPanels.h"
 #include "app/EffectToolbars.h"
 #include "app/Glyphora.h"
@@ -99,6 +100,10 @@ class TestSettingsPanel : public QObject {
     bool Reveal(QWidget* Control) {
         for (int I = 0; I < P->count(); ++I)
             if (P->widget(I)->isAncestorOf(Control)) P->setCurrentIndex(I);
+        // A page may hold its own tabs (the strokes, the inner shadow and the bevel).
+        for (QTabWidget* Inner : P->findChildren<QTabWidget*>())
+            for (int I = 0; I < Inner->count(); ++I)
+                if (Inner != P->pgcTexture && Inner->widget(I)->isAncestorOf(Control)) Inner->setCurrentIndex(I);
         if (!QTest::qWaitFor([Control] { return Control->isVisible(); })) return false;
         QTest::qWait(10); // the page's layout places its controls after the show
         return true;
@@ -267,6 +272,68 @@ private slots:
             if (auto* S = qobject_cast<QSpinBox*>(Item)) QCOMPARE(S->value(), Value);
             if (auto* A = qobject_cast<QAction*>(Item)) QCOMPARE(A->isChecked(), Value != 0);
         }
+        QVERIFY(!FWindow->Updating());
+    }
+
+    // Each layer style's page: its switch turns the style on and its settings live, a setting reaches
+    // the preview, and undoing both steps gives back the picture and the controls as they were.
+    void LayerStyleControlsChangeThePreviewAndUndoRestoresThem_data() {
+        QTest::addColumn<QString>("Switch");
+        QTest::addColumn<QString>("Control");
+        QTest::addColumn<int>("Value");
+        QTest::addColumn<QString>("Style");
+        QTest::addColumn<QString>("Setting");
+        QTest::newRow("stroke") << "cbStroke" << "seStrokeWidth" << 6 << "Stroke" << "Width";
+        QTest::newRow("second stroke") << "cbStroke2" << "seStroke2Alpha" << 40 << "Stroke2" << "Alpha";
+        QTest::newRow("glow") << "cbGlow" << "seGlowSize" << 20 << "Glow" << "Size";
+        QTest::newRow("inner shadow") << "cbInnerShadow" << "seInnerShadowX" << -4 << "InnerShadow" << "OffsetX";
+        QTest::newRow("bevel") << "cbBevel" << "seBevelAngle" << -45 << "Bevel" << "Angle";
+    }
+    void LayerStyleControlsChangeThePreviewAndUndoRestoresThem() {
+        QFETCH(QString, Switch);
+        QFETCH(QString, Control);
+        QFETCH(int, Value);
+        QFETCH(QString, Style);
+        QFETCH(QString, Setting);
+        const QByteArray Enabled = ("Effect.FontEffect." + Style + ".Enabled").toUtf8();
+        const QByteArray Path = ("Effect.FontEffect." + Style + "." + Setting).toUtf8();
+        auto* Box = P->findChild<QCheckBox*>(Switch);
+        auto* Spin = P->findChild<QSpinBox*>(Control);
+        QVERIFY(Box && Spin && Reveal(Box));
+        QVERIFY(!Box->toolTip().isEmpty() && !Spin->toolTip().isEmpty());
+        QVERIFY(!Box->isChecked());
+        QVERIFY(!Spin->isEnabled()); // greyed while the style is off
+        TDesignHistory& History = *FWindow->History();
+        History.Flush();
+        const int Steps = History.Stack().index();
+        const QByteArray Before = Digest(FWindow->Label()->GetBitmap());
+        const std::int64_t SettingBefore = IntProp(Path.constData());
+        QCOMPARE(Spin->value(), int(SettingBefore)); // the page shows the label's value
+
+        ResetCalls();
+        ClickButton(Box);
+        QCOMPARE(IntProp(Enabled.constData()), 1);
+        QVERIFY(Spin->isEnabled());
+        QCOMPARE(Calls().count("UpdateControl"), 1);
+        const QByteArray On = Digest(FWindow->Label()->GetBitmap());
+        QVERIFY2(On != Before, "switching the style on did not change the preview");
+        History.Flush();
+
+        Spin->setValue(Value);
+        QCOMPARE(IntProp(Path.constData()), std::int64_t(Value));
+        QVERIFY2(Digest(FWindow->Label()->GetBitmap()) != On, "the setting did not change the preview");
+        History.Flush();
+        QCOMPARE(History.Stack().index(), Steps + 2);
+
+        FWindow->findChild<QAction*>("dxBarUndo")->trigger();
+        QCOMPARE(IntProp(Path.constData()), SettingBefore);
+        QCOMPARE(Spin->value(), int(SettingBefore));
+        QVERIFY(Digest(FWindow->Label()->GetBitmap()) == On);
+        FWindow->findChild<QAction*>("dxBarUndo")->trigger();
+        QCOMPARE(IntProp(Enabled.constData()), 0);
+        QVERIFY(!Box->isChecked());
+        QVERIFY(!Spin->isEnabled());
+        QVERIFY2(Digest(FWindow->Label()->GetBitmap()) == Before, "undo gives the picture back pixel for pixel");
         QVERIFY(!FWindow->Updating());
     }
 

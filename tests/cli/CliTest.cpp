@@ -514,6 +514,40 @@ TEST_F(Cli, ExtremePropertyValuesGiveAPictureOrAClearError) {
     }
 }
 
+// The layer styles are listed with their kinds, take --set like every property, and a value beyond
+// a style's range draws as the nearest value in it (as the table's other ranged values are kept and
+// clamped where they are drawn, --set does not refuse them).
+TEST_F(Cli, LayerStylesAreListedAndOutOfRangeValuesDrawClamped) {
+    const TRun L = Run({"render", "--list-properties"});
+    ASSERT_EQ(L.Status, 0);
+    for (const char* Path : {"Effect.FontEffect.Stroke.Width", "Effect.FontEffect.Stroke2.Color",
+                             "Effect.FontEffect.Glow.Size", "Effect.FontEffect.InnerShadow.OffsetY",
+                             "Effect.FontEffect.Bevel.ShadowColor"})
+        EXPECT_NE(L.Out.find(Path), std::string::npos) << Path;
+    const auto Render = [&](const std::string& Name, std::vector<std::string> Sets) {
+        const fs::path Out = Dir / (Name + ".bmp");
+        std::vector<std::string> A{"render", "A", "-o", Out.string(), "--size", "20"};
+        for (const std::string& S : Sets)
+            A.insert(A.end(), {"--set", "Effect.FontEffect." + S});
+        const TRun R = Run(A);
+        EXPECT_EQ(R.Status, 0) << Name << ": " << R.Err;
+        return Slurp(Out);
+    };
+    const std::vector<std::string> On{"Stroke.Enabled=1", "Glow.Enabled=1", "Bevel.Enabled=1"};
+    auto With = [&](std::vector<std::string> More) {
+        More.insert(More.begin(), On.begin(), On.end());
+        return More;
+    };
+    EXPECT_EQ(Render("beyond", With({"Stroke.Width=1000", "Glow.Size=-5", "Bevel.Depth=400"})),
+              Render("limits", With({"Stroke.Width=100", "Glow.Size=1", "Bevel.Depth=100"})));
+    const std::string Wide = Render("wide", With({"Stroke.Width=100"}));
+    EXPECT_GT(ReadBmpSize(Wide).Width, 200);
+    // A value of the wrong kind is refused with the path, as for every property.
+    const TRun Bad = Run({"render", "A", "-o", (Dir / "bad.bmp").string(), "--set", "Effect.FontEffect.Glow.Size=big"});
+    EXPECT_EQ(Bad.Status, 2);
+    EXPECT_NE(Bad.Err.find("Effect.FontEffect.Glow.Size"), std::string::npos) << Bad.Err;
+}
+
 TEST_F(Cli, ColoursByCssNameShortHexAndPropertyName) {
     const struct {
         const char* Color;

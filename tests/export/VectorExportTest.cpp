@@ -223,6 +223,23 @@ std::vector<TDesign> Designs() {
                  {}});
     D.push_back({"noise", With(NoShadow, {{Fx + "Noise", "60"}}), {}});
     D.push_back({"uncovered characters", NoShadow, {}});
+    D.push_back({"double outline",
+                 With(NoShadow, {{Fx + "Stroke.Enabled", "1"},
+                                 {Fx + "Stroke.Width", "2"},
+                                 {Fx + "Stroke.Color", "#202020"},
+                                 {Fx + "Stroke2.Enabled", "1"},
+                                 {Fx + "Stroke2.Width", "3"},
+                                 {Fx + "Stroke2.Color", "#2040c0"}}),
+                 {{Fx + "Stroke.Width", "8"}, {Fx + "Stroke2.Width", "12"}}});
+    D.push_back({"stroked outline with its shadow",
+                 {{Fx + "Shadow.Enabled", "1"},
+                  {Fx + "Shadow.Blur", "0"},
+                  {Fx + "Shadow.OffsetX", "3"},
+                  {Fx + "Shadow.OffsetY", "3"},
+                  {Fx + "Stroke.Enabled", "1"},
+                  {Fx + "Stroke.Width", "2"},
+                  {Fx + "Stroke.Color", "#e0e0e0"}},
+                 {{Fx + "Shadow.OffsetX", "12"}, {Fx + "Shadow.OffsetY", "12"}, {Fx + "Stroke.Width", "8"}}});
     return D;
 }
 
@@ -260,6 +277,46 @@ TEST(VectorExport, SvgAndPdfInkMatchTheEngineAtFourTimesTheSize) {
         EXPECT_LE(ColourDistance(Engine, FromSvg), 40);
         EXPECT_LE(ColourDistance(Engine, FromPdf), 40);
     }
+}
+
+// The layer styles do not vanish from a document: each is its own layer in the renderer's order,
+// the strokes as curves, glow, inner shadow and bevel as filters (pictures in the PDF); librsvg
+// draws the glow beyond the strokes and the inner shadow inside the glyphs only.
+TEST(VectorExport, SvgKeepsEveryLayerStyleInOrder) {
+    const TSettings Styles{{Fx + "Shadow.Enabled", "1"},       {Fx + "Stroke.Enabled", "1"},
+                           {Fx + "Stroke.Width", "2"},         {Fx + "Stroke2.Enabled", "1"},
+                           {Fx + "Stroke2.Width", "2"},        {Fx + "Glow.Enabled", "1"},
+                           {Fx + "Glow.Size", "8"},            {Fx + "Glow.Color", "#00c000"},
+                           {Fx + "Glow.Alpha", "100"},         {Fx + "InnerShadow.Enabled", "1"},
+                           {Fx + "InnerShadow.Alpha", "100"},  {Fx + "Bevel.Enabled", "1"}};
+    auto Label = MakeLabel("福", 60, Styles);
+    const TSvgDocument Doc = LabelToSvg(*Label);
+    std::vector<std::string> Ids;
+    for (const TSvgLayer& L : Doc.Layers)
+        Ids.push_back(L.Id + (L.Raster ? "*" : ""));
+    EXPECT_EQ(Ids, (std::vector<std::string>{"background", "shadow*", "glow*", "stroke2", "stroke", "text",
+                                             "innershadow*", "bevel*"}));
+    const TPicture3 Styled = DrawSvg(Doc.Text, 1, "layer-styles");
+    auto Plain = MakeLabel("福", 60, {{Fx + "Shadow.Enabled", "1"}});
+    Plain->AdjustSize();
+    // The document has the engine's size, grown by strokes and glow on every side.
+    EXPECT_EQ(Styled.Width, Plain->width() + 2 * 12);
+    EXPECT_EQ(Styled.Height, Plain->height() + 2 * 12);
+    long Green = 0;
+    for (int y = 0; y < Styled.Height; ++y)
+        for (int x = 0; x < Styled.Width; ++x) {
+            const std::uint8_t* C = &Styled.Rgb[(std::size_t(y) * Styled.Width + x) * 3];
+            Green += C[1] > C[0] + 40 && C[1] > C[2] + 40;
+        }
+    EXPECT_GT(Green, 200); // the glow shows around the strokes
+    // The PDF draws it too (the filter layers as pictures).
+    const std::string Pdf = (TempDir() / "layer-styles.pdf").string();
+    SaveAsPdf(*Label, Pdf);
+    const TPicture3 FromPdf = DrawPdf(Pdf, 1, "layer-styles-pdf");
+    EXPECT_GE(InkOverlap(Styled, FromPdf, 1), 0.95);
+    const double EngineOverlap = InkOverlap(EngineRender(*Label), Styled, 1);
+    std::printf("layer styles: engine against SVG %.3f\n", EngineOverlap);
+    EXPECT_GE(EngineOverlap, 0.9);
 }
 
 // Plain text is curves only: no picture inside, and the fonts' own pieces are kept (quadratic for

@@ -151,7 +151,16 @@ def make_label(counter=None):
                       "EndColor": 0}, {"Style": GRADUAL}, on_write=count)
     texture = TProps({"Enabled": False, "Mode": "tmStretched", "Picture": False},
                      {"Mode": TEXTURE}, on_write=count)
+    stroke = TProps({"Enabled": False, "Width": 3, "Color": 0, "Alpha": 100}, on_write=count)
+    stroke2 = TProps({"Enabled": False, "Width": 3, "Color": 0x00D7FF, "Alpha": 100}, on_write=count)
+    glow = TProps({"Enabled": False, "Size": 12, "Color": 0x00D7FF, "Alpha": 80}, on_write=count)
+    inner = TProps({"Enabled": False, "OffsetX": 2, "OffsetY": 2, "Blur": 3, "Color": 0,
+                    "Alpha": 60}, on_write=count)
+    bevel = TProps({"Enabled": False, "Depth": 70, "Size": 4, "Angle": 135,
+                    "Highlight": 0xFFFFFF, "ShadowColor": 0}, on_write=count)
     font_effect = TProps({"Shadow": shadow, "Gradual": gradual, "Texture": texture,
+                          "Stroke": stroke, "Stroke2": stroke2, "Glow": glow,
+                          "InnerShadow": inner, "Bevel": bevel,
                           "Alpha": 100, "Blur": 0, "Angle": 0, "Noise": 0, "Spray": 0,
                           "Outline": False, "HorzMirror": False, "VertMirror": False},
                          on_write=count)

@@ -36,6 +36,19 @@ def styled_label():
     fe.Gradual.Enabled = True
     fe.Gradual.Style = "gsCenterToTB"
     fe.Texture.Mode = "tmCenter"
+    fe.Stroke.Enabled = True
+    fe.Stroke.Width = 7
+    fe.Stroke.Color = 0xFFFFFF
+    fe.Stroke2.Enabled = True
+    fe.Stroke2.Alpha = 40
+    fe.Glow.Size = 25
+    fe.Glow.Color = 0x00FF00
+    fe.InnerShadow.Enabled = True
+    fe.InnerShadow.OffsetX = -3
+    fe.InnerShadow.Blur = 9
+    fe.Bevel.Enabled = True
+    fe.Bevel.Angle = -60
+    fe.Bevel.ShadowColor = 0x202020
     return label
 
 
@@ -59,10 +72,34 @@ class SymDocumentTest(unittest.TestCase):
         self.assertEqual(state(target), state(source))
         with open(self.path, "rb") as fh:
             doc = json.loads(fh.read().decode("utf-8"))
-        self.assertEqual((doc["format"], doc["version"]), ("glyphora-sym", 2))
+        self.assertEqual((doc["format"], doc["version"]), ("glyphora-sym", 3))
         self.assertNotIn("pictures", doc)  # none held, none written
         self.assertTrue(doc["digest"].startswith("sha256:"))
         self.assertEqual(os.listdir(self.dir), [u"福字.sym"])  # no temporary left
+
+    def test_layer_styles_travel_and_older_documents_leave_them_off(self):
+        source = styled_label()
+        symdoc.save(self.path, source, source.Caption)
+        with open(self.path, "rb") as fh:
+            doc = json.loads(fh.read().decode("utf-8"))
+        self.assertEqual(doc["effect"]["Effect.FontEffect.Stroke.Width"], 7)
+        self.assertIs(doc["effect"]["Effect.FontEffect.Bevel.Enabled"], True)
+        styles = ("Stroke", "Stroke2", "Glow", "InnerShadow", "Bevel")
+        symdoc.set_base(labelstate.read_state(hostmodel.make_label(), labelstate.DESIGN_PATHS))
+        try:
+            for version in (1, 2):
+                # A document of an earlier version knows no layer styles: they are off.
+                with open(self.path, "w", encoding="utf-8") as fh:
+                    json.dump({"format": "glyphora-sym", "version": version, "caption": u"龙",
+                               "effect": {"Effect.FontEffect.Blur": 5}}, fh)
+                target = styled_label()
+                self.assertTrue(symdoc.load(self.path, target), symdoc.last_error)
+                for style in styles:
+                    path = "Effect.FontEffect.%s.Enabled" % style
+                    self.assertIs(labelstate.get_path(target, path), False, path)
+                self.assertEqual(target.Effect.FontEffect.Blur, 5)
+        finally:
+            symdoc.set_base(None)
 
     def test_save_replaces_and_keeps_mode(self):
         with open(self.path, "w") as fh:
@@ -133,7 +170,7 @@ class SymDocumentTest(unittest.TestCase):
         def effect(path, value):
             return lambda d: d["effect"].__setitem__(path, value)
         cases = [
-            ("unknown version", setter("version", 3)),
+            ("unknown version", setter("version", 4)),
             ("version as text", setter("version", "1")),
             ("other format", setter("format", "something-else")),
             ("caption not text", setter("caption", 5)),
@@ -141,6 +178,8 @@ class SymDocumentTest(unittest.TestCase):
             ("unknown path", effect("Effect.FontEffect.Explode", 1)),
             ("path of another section", effect("Font.Name", "x")),
             ("out of range", effect("Effect.FontEffect.Shadow.OffsetX", 99)),
+            ("stroke width out of range", effect("Effect.FontEffect.Stroke.Width", 0)),
+            ("glow colour as text", effect("Effect.FontEffect.Glow.Color", "gold")),
             ("wrong type", effect("Effect.FontEffect.Outline", "yes")),
             ("bad enumeration", effect("Effect.Quality", "aqUltra")),
             ("bool for a number", effect("Effect.FontEffect.Alpha", True)),
@@ -214,7 +253,7 @@ class SymDocumentTest(unittest.TestCase):
         symdoc.save(self.path, source, source.Caption)
         with open(self.path, "rb") as fh:
             doc = json.loads(fh.read().decode("utf-8"))
-        self.assertEqual(doc["version"], 2)
+        self.assertEqual(doc["version"], 3)
         self.assertEqual(doc["pictures"][self.TEXTURE]["kind"], "jpeg")
         self.assertEqual(doc["pictures"][self.BACKGROUND]["name"], "silk.png")
         target = hostmodel.make_label()
