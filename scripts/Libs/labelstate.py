@@ -11,6 +11,7 @@ BACKGROUND_MODE = ("bmTiled", "bmStretched", "bmCenter", "bmNormal")
 ALIGNMENT = ("taLeftJustify", "taRightJustify", "taCenter")
 LAYOUT = ("tlTop", "tlCenter", "tlBottom")
 FONT_STYLE = ("fsBold", "fsItalic", "fsUnderline", "fsStrikeOut")
+WARP_STYLE = ("wsNone", "wsArc", "wsWave")
 
 import os
 
@@ -26,6 +27,11 @@ EFFECT_PATHS = (
     ("Effect.Alignment", "enum", ALIGNMENT),
     ("Effect.BackColor", "color", None),
     ("Effect.BackGroundMode", "enum", BACKGROUND_MODE),
+    ("Effect.LetterSpacing", "int", (-100, 1000)),
+    ("Effect.LineSpacing", "int", (10, 1000)),
+    ("Effect.Vertical", "bool", None),
+    ("Effect.Warp.Style", "enum", WARP_STYLE),
+    ("Effect.Warp.Amount", "int", (-100, 100)),
     ("Effect.FontEffect.Alpha", "int", (0, 100)),
     ("Effect.FontEffect.Blur", "int", (0, 100)),
     ("Effect.FontEffect.Angle", "int", (-360, 360)),

@@ -42,6 +42,10 @@ PANEL_MAP = (
     ("cbOutline", _CHECKED, "Effect.FontEffect.Outline", "bool"),
     ("cbHorzMirror", _CHECKED, "Effect.FontEffect.HorzMirror", "bool"),
     ("cbVertMirror", _CHECKED, "Effect.FontEffect.VertMirror", "bool"),
+    ("seLetterSpacing", _VALUE, "Effect.LetterSpacing", "int"),
+    ("seLineSpacing", _VALUE, "Effect.LineSpacing", "int"),
+    ("cbVertical", _CHECKED, "Effect.Vertical", "bool"),
+    ("seWarpAmount", _VALUE, "Effect.Warp.Amount", "int"),
 )
 
 # Radio groups: (label path, [(control, enumeration name)]).
@@ -55,6 +59,7 @@ RADIO_MAP = (
     ("Effect.FontEffect.Texture.Mode", (
         ("rbTile", "tmTiled"), ("rbStretched", "tmStretched"), ("rbCenter", "tmCenter"),
         ("rbNormal", "tmNormal"))),
+    ("Effect.Warp.Style", (("rbWarpNone", "wsNone"), ("rbWarpArc", "wsArc"), ("rbWarpWave", "wsWave"))),
 )
 
 # Toolbar item -> panel control, with the toolbar's own range where it differs

@@ -23,8 +23,10 @@ import safefile
 import symdigest
 
 FORMAT = "glyphora-sym"
-VERSION = 2
-VERSIONS = (1, 2)
+# Version 3 adds the typography settings (spacing, vertical text, warp); 1 and 2 are still read, and
+# what they leave out is the start-up look's.
+VERSION = 3
+VERSIONS = (1, 2, 3)
 # A picture file a document carries: at most 16 MiB (the host keeps the file of
 # a picture up to that size); the whole document, with base64's third more for
 # two such pictures, at most 48 MiB. A version 1 document holds no pictures and
