@@ -54,6 +54,16 @@ EFFECT_PATHS = (
     ("Effect.FontEffect.Texture.Mode", "enum", TEXTURE_MODE),
 )
 
+# The typography a design has unless it says otherwise: one flat line of text. A document from
+# before these settings existed is laid out so.
+TYPOGRAPHY_DEFAULTS = (
+    ("Effect.LetterSpacing", 0),
+    ("Effect.LineSpacing", 100),
+    ("Effect.Vertical", False),
+    ("Effect.Warp.Style", "wsNone"),
+    ("Effect.Warp.Amount", 0),
+)
+
 FONT_PATHS = (
     ("Font.Name", "name", None),
     ("Font.Height", "int", (-4000, 4000)),

@@ -84,7 +84,9 @@ def set_base(state):
 def base_state():
     if _base_state is not None:
         return dict(_base_state)
-    return dict(labelstate.startup_look())
+    state = dict(labelstate.TYPOGRAPHY_DEFAULTS)
+    state.update(labelstate.startup_look())
+    return state
 
 
 def picture_kind(data):

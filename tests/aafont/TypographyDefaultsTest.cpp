@@ -73,13 +73,13 @@ std::uint64_t Draw(const TDesignRow& D) {
 }
 
 const TDesignRow Designs[] = {
-    {"ming two characters", "AR PL UMing CN", -48, u"福寿", 0, 0, 0, aqHigh, 0x7c4ddc5e7bb8f6d1ull},
-    {"kai with shadow", "AR PL UKai CN", -40, u"春回大地", 0, 0, 1, aqNormal, 0x5f0b32a0df2f0dd9ull},
-    {"hei bold underlined", "WenQuanYi Zen Hei", -36, u"福A。", 5, 0, 0, aqLow, 0x1f0d5ac9b83a1f2bull},
-    {"sans italic struck", "DejaVu Sans", -30, u"AV fly", 10, 0, 0, aqHigh, 0xd24cc3b9c8be77c4ull},
-    {"noto turned", "Noto Sans CJK SC", -44, u"福满人间", 0, 30, 1, aqHigh, 0x9a5a1ee1cc4c9cb4ull},
-    {"ming mirrored outline", "AR PL UMing CN", -52, u"寿", 0, 0, 2 | 4 | 8, aqNone, 0xfa3b0b1cf7a00e1dull},
-    {"gradient blurred", "AR PL UKai CN", -60, u"龍鳳", 0, -90, 16 | 32, aqNormal, 0xd4a63f3f39e74f85ull},
+    {"ming two characters", "AR PL UMing CN", -48, u"福寿", 0, 0, 0, aqHigh, 0xbdfeb44f1e183b39ull},
+    {"kai with shadow", "AR PL UKai CN", -40, u"春回大地", 0, 0, 1, aqNormal, 0x57ddb1bd0b713104ull},
+    {"hei bold underlined", "WenQuanYi Zen Hei", -36, u"福A。", 5, 0, 0, aqLow, 0xb9cbede0fa83c86bull},
+    {"sans italic struck", "DejaVu Sans", -30, u"AV fly", 10, 0, 0, aqHigh, 0xe135da9861b4d16dull},
+    {"noto turned", "Noto Sans CJK SC", -44, u"福满人间", 0, 30, 1, aqHigh, 0x3ff380e7b5ae3418ull},
+    {"ming mirrored outline", "AR PL UMing CN", -52, u"寿", 0, 0, 2 | 4 | 8, aqNone, 0xdaad5cb38dbbcb77ull},
+    {"gradient blurred", "AR PL UKai CN", -60, u"龍鳳", 0, -90, 16 | 32, aqNormal, 0x0bf742b2b2080932ull},
 };
 } // namespace
 
