@@ -362,7 +362,6 @@ const std::vector<std::string> AlignNames{"alNone", "alTop", "alBottom", "alLeft
 const std::vector<std::string> FontStyleNames{"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 const std::vector<std::string> DragKindNames{"dkDrag", "dkDock"};
 const std::vector<std::string> DragModeNames{"dmManual", "dmAutomatic"};
-const std::vector<std::string> WarpStyleNames{"wsNone", "wsArc", "wsWave"};
 
 std::vector<TPropEntry> BuildTable() {
     using L = TAALabel;
@@ -392,6 +391,7 @@ std::vector<TPropEntry> BuildTable() {
         [](const L& A) { return I(A.Effect().BackGroundMode()); },
         [](L& A, I V) { A.Effect().SetBackGroundMode(TBackGroundMode(V)); }));
     // Typography: spacing, lines, vertical columns and a warped baseline (clamped by the settings).
+    const std::vector<std::string> WarpStyleNames{"wsNone", "wsArc", "wsWave"};
     T.push_back(IntProp(
         "Effect.LetterSpacing", TAAFontEffect::MinLetterSpacing, TAAFontEffect::MaxLetterSpacing,
         [](const L& A) { return I(A.Effect().LetterSpacing()); }, [](L& A, I V) { A.Effect().SetLetterSpacing(int(V)); }));

@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <cstdio>
@@ -82,19 +83,25 @@ void Drive(TfrmGlyphora& W) {
     if (!Field) return;
     Field->setFocus();
     Field->selectAll();
-    QTest::keyClicks(Field, QString::fromUtf8("春回大地"));
+    // Chinese comes from an input method, not from keys: the text goes in as committed text.
+    Field->insert(QString::fromUtf8("春回大地"));
     QTest::keyClick(Field, Qt::Key_Return, Qt::ShiftModifier);
-    QTest::keyClicks(Field, QString::fromUtf8("福满人间"));
+    Field->insert(QString::fromUtf8("福满人间"));
     QTest::keyClick(Field, Qt::Key_Return);
     Settle();
     Check(Label.Caption() == Couplet, "Shift+Enter in the text field starts a second line");
+    // A size at which the whole couplet stands in the window (General page).
+    W.dpSettings->SetPanelVisible(true);
+    if (W.dpSettings->AutoHide()) W.dpSettings->SetAutoHide(false);
+    Settle();
+    if (auto* Size = W.findChild<QSpinBox*>("seFontSize")) {
+        Size->setValue(64);
+        Settle();
+    }
     const int FlatHeight = Label.height();
     Shot(W, "12-two-lines");
 
     // The Text Layout page: "Vertical text" stands the lines up as columns.
-    W.dpSettings->SetPanelVisible(true);
-    if (W.dpSettings->AutoHide()) W.dpSettings->SetAutoHide(false);
-    Settle();
     auto* Pages = W.findChild<QTabWidget*>("pgcTexture");
     QWidget* Page = W.findChild<QWidget*>("tsLayout");
     Check(Pages && Page, "the settings panel has its Text Layout page");
@@ -119,7 +126,8 @@ void Drive(TfrmGlyphora& W) {
     const QString FromCli = Out + "/couplet-render.png";
     QFile::remove(FromCli);
     QProcess Cli;
-    Cli.start(Exe, {"render", QString::fromStdU16String(Couplet), "-o", FromCli, "--set", "Effect.Vertical=1"});
+    Cli.start(Exe, {"render", QString::fromStdU16String(Couplet), "-o", FromCli, "--size", "64", "--set",
+                    "Effect.Vertical=1"});
     Cli.waitForFinished(120000);
     Check(Cli.exitCode() == 0, "glyphora render draws the couplet " + QString::fromUtf8(Cli.readAllStandardError()));
     const QImage Rendered(FromCli);
