@@ -309,7 +309,8 @@ void TfrmGlyphora::CreateToolbars() {
     edCaption = new QLineEdit(TextBox);
     edCaption->setObjectName("edCaption");
     edCaption->setPlaceholderText(tr("Type your text"));
-    edCaption->setToolTip(tr("The preview's text: type, then press Enter or pause"));
+    edCaption->setToolTip(tr("The preview's text: type, then press Enter or pause; Shift+Enter starts a new line"));
+    edCaption->installEventFilter(this);
     edCaption->setMinimumWidth(edCaption->fontMetrics().averageCharWidth() * 12);
     edCaption->setMaximumWidth(edCaption->fontMetrics().averageCharWidth() * 28);
     // As high as the menu row already is, so that nothing below moves.
@@ -591,6 +592,14 @@ void TfrmGlyphora::showEvent(QShowEvent* Event) {
 bool TfrmGlyphora::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == Edit1 && Event->type() == QEvent::KeyPress) {
         Edit1KeyDown(static_cast<QKeyEvent*>(Event)->key());
+    } else if (Watched == edCaption && Event->type() == QEvent::KeyPress) {
+        // Shift+Enter starts a new line of the caption; Enter alone applies the text.
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        if ((Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) && (Key->modifiers() & Qt::ShiftModifier)) {
+            edCaption->insert(QStringLiteral("\n"));
+            FCaptionPause->start();
+            return true;
+        }
     } else if (Watched == AALabel1 && Event->type() == QEvent::Paint && !FFirstPaintSeen && isVisible()) {
         FFirstPaintSeen = true;
         // After this paint has reached the screen, not before.

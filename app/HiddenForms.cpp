@@ -55,6 +55,7 @@ TfrmTextInsert::TfrmTextInsert(QWidget* Parent) : QDialog(Parent) {
     TntEdit1->setObjectName("TntEdit1");
     TntEdit1->setMinimumWidth(377);
     TntEdit1->installEventFilter(this);
+    TntEdit1->setToolTip(tr("Enter applies the text; Shift+Enter starts a new line"));
     QFont Big = TntEdit1->font();
     if (Big.pointSizeF() > 0) Big.setPointSizeF(Big.pointSizeF() * 1.8);
     TntEdit1->setFont(Big);
@@ -93,6 +94,11 @@ void TfrmTextInsert::Button2Click() {
 bool TfrmTextInsert::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == TntEdit1 && Event->type() == QEvent::KeyPress) {
         const int Key = static_cast<QKeyEvent*>(Event)->key();
+        if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) &&
+            (static_cast<QKeyEvent*>(Event)->modifiers() & Qt::ShiftModifier)) {
+            TntEdit1->insert(QStringLiteral("\n")); // a new line of the caption
+            return true;
+        }
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
             Button1Click();
             return true;

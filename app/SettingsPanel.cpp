@@ -228,6 +228,7 @@ TSettingsPanel::TSettingsPanel(QWidget* Parent) : QWidget(Parent) {
         for (QWidget* Control : Group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (!qobject_cast<QCheckBox*>(Control)) Control->setEnabled(false);
     }
+    CreateLayoutPage();
     pgcTexture->setCurrentIndex(0);
     pgcTexture->tabBar()->hide();
     auto* Layout = new QVBoxLayout(this);
@@ -575,6 +576,48 @@ QWidget* TSettingsPanel::CreateInsidePage() {
     Layout->addWidget(Styles);
     pgcTexture->addTab(Page, tr("&Inside"));
     return Page;
+}
+
+QWidget* TSettingsPanel::CreateLayoutPage() {
+    gbLayout = PageGroup(pgcTexture, "tsLayout", tr("Text &Layout"), "gbLayout", QString());
+    QGridLayout* L = Grid(gbLayout);
+    laLetterSpacing = Caption("laLetterSpacing", tr("Letter spacing:"), gbLayout);
+    seLetterSpacing = SpinEdit("seLetterSpacing", -100, 1000, 4, gbLayout);
+    seLetterSpacing->setToolTip(tr("Extra space between two characters, in pixels; negative values draw them closer"));
+    Row(L, laLetterSpacing, seLetterSpacing);
+    laLineSpacing = Caption("laLineSpacing", tr("Line spacing:"), gbLayout);
+    seLineSpacing = SpinEdit("seLineSpacing", 10, 1000, 4, gbLayout);
+    seLineSpacing->setValue(100);
+    seLineSpacing->setToolTip(tr("Distance from one line (or column) to the next, in percent of the font's line "
+                                 "height; 100 % is the font's own"));
+    Row(L, laLineSpacing, seLineSpacing);
+    cbVertical = Check("cbVertical", tr("Vertical text"), gbLayout, false);
+    cbVertical->setToolTip(tr("Characters from top to bottom, lines as columns from right to left, with the "
+                              "font's vertical punctuation"));
+    Row(L, nullptr, cbVertical);
+    auto* Warp = new QGroupBox(tr("Warp"), gbLayout);
+    Warp->setObjectName("gbWarp");
+    auto* W = new QGridLayout(Warp);
+    W->setContentsMargins(8, 6, 8, 6);
+    rbWarpNone = Radio("rbWarpNone", tr("None"), Warp, true);
+    rbWarpArc = Radio("rbWarpArc", tr("Arc"), Warp, true);
+    rbWarpWave = Radio("rbWarpWave", tr("Wave"), Warp, true);
+    rbWarpNone->setChecked(true);
+    rbWarpNone->setToolTip(tr("A straight baseline"));
+    rbWarpArc->setToolTip(tr("Bend each line along a circular arc"));
+    rbWarpWave->setToolTip(tr("Bend each line along one wave"));
+    W->addWidget(rbWarpNone, 0, 0);
+    W->addWidget(rbWarpArc, 0, 1);
+    W->addWidget(rbWarpWave, 1, 0);
+    laWarpAmount = Caption("laWarpAmount", tr("Amount:"), Warp);
+    seWarpAmount = SpinEdit("seWarpAmount", -100, 100, 3, Warp);
+    seWarpAmount->setToolTip(tr("Arc: the bend (100 % a half circle, negative bends the other way); "
+                                "wave: the height of the wave in percent of the font size"));
+    W->addWidget(laWarpAmount, 2, 0);
+    W->addWidget(seWarpAmount, 2, 1, Qt::AlignLeft);
+    L->addWidget(Warp, L->rowCount(), 0, 1, 2);
+    Finish(L);
+    return gbLayout;
 }
 
 void TSettingsPanel::spShadowMouseDown(QObject* Sender, Qt::MouseButton Button) {

@@ -164,6 +164,12 @@ public:
     QLabel *Label7, *Label8, *Label12, *Label9, *Label11;
     QSpinBox *seBlur, *seAlpha, *seAngle, *seNoise, *seSpray;
     QCheckBox *cbOutline, *cbHorzMirror, *cbVertMirror;
+    // "Text &Layout"
+    QGroupBox* gbLayout;
+    QLabel *laLetterSpacing, *laLineSpacing, *laWarpAmount;
+    QSpinBox *seLetterSpacing, *seLineSpacing, *seWarpAmount;
+    QCheckBox* cbVertical;
+    QRadioButton *rbWarpNone, *rbWarpArc, *rbWarpWave;
 
 signals:
     // The update event of the panel's controls and of a gallery selection (OnUpdateControlExecute).
@@ -182,6 +188,7 @@ private:
     QWidget* CreateInsidePage(); // inner shadow and bevel
     // A switch whose section's other controls follow it; one update per click.
     QCheckBox* SectionSwitch(const QString& Name, const QString& Caption, const QString& Tip, QGroupBox* Section);
+    QWidget* CreateLayoutPage();
     QSpinBox* SpinEdit(const QString& Name, int Min, int Max, int Digits, QWidget* Parent);
     QRadioButton* Radio(const QString& Name, const QString& Caption, QWidget* Parent, bool Update);
     QCheckBox* Check(const QString& Name, const QString& Caption, QWidget* Parent, bool GroupSwitch);

@@ -320,6 +320,8 @@ void PrintRenderProperties() {
     std::printf("\nValues: colours as CSS/SVG names (red, steelblue), #RGB, #RRGGBB, the property names\n"
                 "(clRed, clWindowText) or a TColor number; enumerations by name or number; booleans 1/0 or\n"
                 "true/false; a picture property takes a PNG, BMP, JPEG or ICO file (empty: no picture).\n"
+                "A line break (a real newline) in TEXT or Caption starts a new line (a new column with\n"
+                "Effect.Vertical=1); a backslash followed by n is just those two characters.\n"
                 "\nStart-up look (the defaults of render, as the designer starts):\n");
     for (const auto& [Path, Value] : StartupLook())
         std::printf("  %s=%s\n", Path.c_str(), Value.c_str());

@@ -412,6 +412,7 @@ TSvgDocument LabelToSvg(TAALabelEngine& Label) {
     if (E.Angle() != 0) Canvas.Font.Escapement = int(E.Angle()) * 10;
     TAAFont Measure(&Canvas);
     Measure.SetQuality(Renderer.Quality());
+    Measure.SetTextLayout(Renderer.TextLayout());
     TPoint Turned{0, 0};
     L.Mask = Measure.Mask().TextExtentAndOrigin(Text, Turned);
     const int Scale = Measure.Mask().Scale();
@@ -438,7 +439,7 @@ TSvgDocument LabelToSvg(TAALabelEngine& Label) {
         TFont Big = Canvas.Font;
         Big.Height *= Scale;
         Big.Width *= Scale;
-        Glyphs = TTextRasterizer::Instance().CellOutline(Big, Text);
+        Glyphs = TTextRasterizer::Instance().CellOutline(Big, Text, Renderer.TextLayout().Scaled(Scale));
     }
     if (Glyphs.empty()) {
         Out += "</svg>\n";
@@ -610,6 +611,7 @@ TCoverageLayer ShadowCoverage(TAALabelEngine& Label) {
     if (E.Angle() != 0) Canvas.Font.Escapement = int(E.Angle()) * 10;
     TAAFont Font(&Canvas);
     Font.SetQuality(Renderer.Quality());
+    Font.SetTextLayout(Renderer.TextLayout());
     TAAMask& M = Font.Mask();
     AARandomRestart();
     M.DrawMask(Label.Caption());

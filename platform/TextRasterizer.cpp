@@ -493,11 +493,14 @@ struct TTextRasterizer::TImpl {
         unsigned Gid;
         double PenX;       // pixels, whole
         double OffX, OffY; // pixels
+        double Advance;    // pixels, whole
     };
 
     // Shapes Text run by run (a run = consecutive characters drawn from one face). Returns the total
-    // advance in whole pixels.
-    int Shape(const TScaled& S, std::u16string_view Text, std::vector<TShapedGlyph>* Out) {
+    // advance in whole pixels; Spacing pixels follow every glyph that advances, the last one included
+    // (Advancing counts those glyphs, so a caller can take the last spacing off again).
+    int Shape(const TScaled& S, std::u16string_view Text, std::vector<TShapedGlyph>* Out, int Spacing = 0,
+              int* Advancing = nullptr) {
         // Split into code points with their UTF-16 offsets.
         struct TCp {
             char32_t C;
@@ -523,6 +526,7 @@ struct TTextRasterizer::TImpl {
         };
         hb_buffer_t* Buf = hb_buffer_create();
         double Pen = 0;
+        int Count = 0;
         std::size_t k = 0;
         while (k < Cps.size()) {
             // Marks and joiners stay with the face of the character before them.
@@ -530,8 +534,7 @@ struct TTextRasterizer::TImpl {
             std::size_t End = k + 1;
             while (End < Cps.size()) {
                 const char32_t C = Cps[End].C;
-                const bool Joins = (C >= 0x300 && C <= 0x36F) || C == 0x200D || (C >= 0xFE00 && C <= 0xFE0F);
-                if (!Joins && FaceFor(*S.R, C) != F) break;
+                if (!Joins(C) && FaceFor(*S.R, C) != F) break;
                 ++End;
             }
             hb_buffer_clear_contents(Buf);
@@ -545,18 +548,82 @@ struct TTextRasterizer::TImpl {
             // A fallback face may have another em size: its units scale by its own em.
             const double FaceScale = S.Em / F->Upem, Sx = FaceScale * S.XScale;
             for (unsigned g = 0; g < N; ++g) {
+                const double Advance = Pos[g].x_advance != 0 ? std::nearbyint(Pos[g].x_advance * Sx) + BoldPx : 0;
                 if (Out)
-                    Out->push_back(
-                        {F, Info[g].codepoint, Pen, Pos[g].x_offset * Sx, Pos[g].y_offset * FaceScale});
-                if (Pos[g].x_advance != 0) Pen += std::nearbyint(Pos[g].x_advance * Sx) + BoldPx;
+                    Out->push_back({F, Info[g].codepoint, Pen, Pos[g].x_offset * Sx, Pos[g].y_offset * FaceScale,
+                                    Advance});
+                if (Pos[g].x_advance != 0) {
+                    Pen += Advance + Spacing;
+                    ++Count;
+                }
             }
             k = End;
         }
         hb_buffer_destroy(Buf);
+        if (Advancing) *Advancing = Count;
         return int(Pen);
     }
 
-    std::vector<TCellGlyph> CellGlyphs(const TFont& Font, std::u16string_view Text);
+    static bool Joins(char32_t C) {
+        return (C >= 0x300 && C <= 0x36F) || C == 0x200D || (C >= 0xFE00 && C <= 0xFE0F);
+    }
+
+    // Whether the face's vertical substitution (vert/vrt2) gives C a glyph of its own.
+    std::map<std::pair<TFace*, char32_t>, bool> VerticalForms;
+    bool HasVerticalForm(TFace* F, char32_t C) {
+        const auto Key = std::make_pair(F, C);
+        if (auto It = VerticalForms.find(Key); It != VerticalForms.end()) return It->second;
+        const FT_UInt Nominal = FT_Get_Char_Index(F->Face, C);
+        bool Has = false;
+        if (Nominal) {
+            hb_buffer_t* Buf = hb_buffer_create();
+            hb_buffer_add_utf32(Buf, reinterpret_cast<const uint32_t*>(&C), 1, 0, 1);
+            hb_buffer_set_direction(Buf, HB_DIRECTION_TTB);
+            hb_buffer_guess_segment_properties(Buf);
+            hb_shape(F->HbFont, Buf, VerticalFeatures, 2);
+            unsigned N = 0;
+            const hb_glyph_info_t* Info = hb_buffer_get_glyph_infos(Buf, &N);
+            Has = N == 1 && Info[0].codepoint != Nominal && Info[0].codepoint != 0;
+            hb_buffer_destroy(Buf);
+        }
+        VerticalForms[Key] = Has;
+        return Has;
+    }
+    static constexpr hb_feature_t VerticalFeatures[] = {
+        {HB_TAG('v', 'e', 'r', 't'), 1, 0, ~0u},
+        {HB_TAG('v', 'r', 't', '2'), 1, 0, ~0u},
+    };
+
+    struct TLaidGlyph {
+        TFace* Face;
+        unsigned Gid;
+        double X, Y;             // cell pixels (y down): where the glyph's own origin lands
+        double Cos = 1, Sin = 0; // the glyph turned clockwise on screen by this angle about its origin
+        double Along = 0;        // the middle of its advance along its line, from the line's start
+        double Advance = 0;      // whole pixels along its line
+        int Line = 0;
+    };
+    struct TBarRect {
+        double X0, Y0, X1, Y1;
+    };
+    struct TLaidOut {
+        std::vector<TLaidGlyph> Glyphs;
+        std::vector<TBarRect> Bars;
+        int Width = 0, Height = 0;
+    };
+
+    TLaidOut Layout(const TFont& Font, const TScaled& S, std::u16string_view Text, const TTextLayoutOptions& O);
+    // One column of vertical text: its centre line at x = Centre, its top at y = Top. Returns its length.
+    int Column(const TScaled& S, std::u16string_view Text, double Centre, double Top, int Spacing, int Line,
+               std::vector<TLaidGlyph>& Out);
+    void Warp(const TScaled& S, const TTextLayoutOptions& O, TLaidOut& L, const std::vector<double>& LineStart,
+              const std::vector<double>& LineLength, const std::vector<double>& LineAxis);
+    // Glyph G's outline in cell pixels; false for a glyph without one (a space).
+    bool CellGlyph(const TScaled& S, const TLaidGlyph& G, TCellGlyph& Cell);
+
+    // Bars (when given) receives how many of the cells at the end are underline or strike-out bars.
+    std::vector<TCellGlyph> CellGlyphs(const TFont& Font, std::u16string_view Text, const TTextLayoutOptions& O,
+                                       int* Bars = nullptr);
 };
 
 TTextRasterizer& TTextRasterizer::Instance() {
@@ -578,10 +645,12 @@ TTextMetrics TTextRasterizer::Metrics(const TFont& Font) {
     return FImpl->Scaled(Font).M;
 }
 
-TSize TTextRasterizer::TextExtent(const TFont& Font, std::u16string_view Text) {
+TSize TTextRasterizer::TextExtent(const TFont& Font, std::u16string_view Text, const TTextLayoutOptions& Layout) {
     std::lock_guard<std::mutex> Guard(FImpl->Lock);
     const TScaled S = FImpl->Scaled(Font);
-    return {FImpl->Shape(S, Text, nullptr), S.M.Height};
+    if (Layout == TTextLayoutOptions{} && !HasLineBreak(Text)) return {FImpl->Shape(S, Text, nullptr), S.M.Height};
+    const TImpl::TLaidOut L = FImpl->Layout(Font, S, Text, Layout);
+    return {L.Width, L.Height};
 }
 
 std::string TTextRasterizer::MatchedFile(const TFont& Font, int* FaceIndex) {
@@ -657,68 +726,350 @@ bool TTextRasterizer::KnowsFamily(const std::string& Name) {
     return Known;
 }
 
-// The run's outlines in the unrotated cell, glyph by glyph (fallback faces included), then the
-// underline and strike-out bars: what Prepare turns and rasterises, and what the vector exports
-// write as curves, so the two can never place a glyph differently.
-std::vector<TTextRasterizer::TCellGlyph> TTextRasterizer::TImpl::CellGlyphs(const TFont& Font,
-                                                                           std::u16string_view Text) {
-    std::vector<TCellGlyph> Out;
-    const TScaled S = Scaled(Font);
-    std::vector<TShapedGlyph> Glyphs;
-    const int Advance = Shape(S, Text, &Glyphs);
-    const double Baseline = S.M.Ascent;
-    for (const auto& G : Glyphs) {
-        FT_Face Ft = G.Face->Face;
-        if (FT_Load_Glyph(Ft, G.Gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) continue;
-        if (Ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE || Ft->glyph->outline.n_points == 0) continue;
-        const FT_Outline& Src = Ft->glyph->outline;
-        FT_Outline Work;
-        if (FT_Outline_New(Lib, Src.n_points, Src.n_contours, &Work)) continue;
-        FT_Outline_Copy(&Src, &Work);
-        // A fallback face may have another em size, so each face scales by its own units.
-        const double GScale = S.Em / G.Face->Upem;
-        if (S.R->SynthBold) FT_Outline_Embolden(&Work, FT_Pos(std::nearbyint(G.Face->Upem / 24.0)));
-        TCellGlyph Cell;
-        Cell.X.resize(std::size_t(Work.n_points));
-        Cell.Y.resize(std::size_t(Work.n_points));
-        Cell.Tags.assign(Work.tags, Work.tags + Work.n_points);
-        Cell.ContourEnds.assign(Work.contours, Work.contours + Work.n_contours);
-        Cell.Flags = Work.flags & (FT_OUTLINE_EVEN_ODD_FILL | FT_OUTLINE_REVERSE_FILL);
-        const double GSx = GScale * S.XScale;
-        for (int i = 0; i < Work.n_points; ++i) {
-            double U = double(Work.points[i].x), V = double(Work.points[i].y);
-            if (S.R->SynthItalic) U += V * ObliqueShear;
-            Cell.X[std::size_t(i)] = G.PenX + G.OffX + U * GSx;
-            Cell.Y[std::size_t(i)] = Baseline - G.OffY - V * GScale;
+// ---- layout ----
+//
+// Every consumer of a caption's placement (measuring, the mask, the vector exports, the cutting
+// outlines) goes through Layout, which turns the text into glyphs at positions in the unrotated
+// text cell (x right, y down, origin at the block's top-left), each turned by its own angle.
+//
+// Horizontal: lines top to bottom, each shaped as one run; a line's top lies LineSpacing percent of
+// the cell height below the one before; each line is moved across the widest by the alignment. A
+// single line is laid out exactly as a run always was: pen positions rounded to whole pixels, the
+// baseline at the face's ascent.
+//
+// Vertical: columns right to left, each as wide as the cell is high; characters top to bottom.
+// Characters that stand upright in vertical text (UAX #50 U, and Tu/Tr where the face has a vertical
+// form) are shaped top to bottom with the face's vert/vrt2 substitutions and vertical metrics; the
+// others (Latin letters, digits, Tr characters without a vertical form) are shaped as a horizontal
+// run and turned a quarter clockwise. A Tu comma or full stop without a vertical form moves from the
+// lower left of its em to the upper right, where vertical setting puts it.
+//
+// Warp: each line's glyphs move onto an arc or a sine wave through the line, each turned to the
+// curve's tangent about the middle of its advance on the baseline (vertical: on the column's centre
+// line); the block then becomes the bounding box of the moved cells.
+
+int TTextRasterizer::TImpl::Column(const TScaled& S, std::u16string_view Text, double Centre, double Top,
+                                   int Spacing, int Line, std::vector<TLaidGlyph>& Out) {
+    struct TCp {
+        char32_t C;
+        unsigned At, Len;
+        TFace* Face;
+        bool Upright, Corner;
+    };
+    std::vector<TCp> Cps;
+    for (std::size_t i = 0; i < Text.size();) {
+        char32_t C = Text[i];
+        unsigned Len = 1;
+        if (C >= 0xD800 && C <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF) {
+            C = 0x10000 + ((C - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
+            Len = 2;
         }
-        FT_Outline_Done(Lib, &Work);
-        Out.push_back(std::move(Cell));
+        TCp Cp{C, unsigned(i), Len, nullptr, true, false};
+        if (Joins(C) && !Cps.empty()) {
+            Cp.Face = Cps.back().Face;
+            Cp.Upright = Cps.back().Upright;
+        } else {
+            Cp.Face = FaceFor(*S.R, C);
+            switch (VerticalOrientationOf(C)) {
+            case TVerticalOrientation::voU:
+                break;
+            case TVerticalOrientation::voR:
+                Cp.Upright = false;
+                break;
+            case TVerticalOrientation::voTr:
+                Cp.Upright = HasVerticalForm(Cp.Face, C);
+                break;
+            case TVerticalOrientation::voTu:
+                Cp.Corner = (C == 0x3001 || C == 0x3002 || C == 0xFF0C || C == 0xFF0E || (C >= 0xFE50 && C <= 0xFE52)) &&
+                            !HasVerticalForm(Cp.Face, C);
+                break;
+            }
+        }
+        Cps.push_back(Cp);
+        i += Len;
     }
 
-    // Underline and strike-out: bars across the whole advance.
-    if (Advance > 0)
-        for (const auto& [Y0, Y1] : DecorationBars(Font, S, Baseline)) {
-            TCellGlyph Bar;
-            Bar.X = {0, 0, double(Advance), double(Advance)};
-            Bar.Y = {Y0, Y1, Y1, Y0};
-            Bar.Tags.assign(4, char(FT_CURVE_TAG_ON));
-            Bar.ContourEnds.push_back(3);
-            Out.push_back(std::move(Bar));
+    const double BoldPx = S.R->SynthBold ? std::nearbyint(S.Em / 24.0) : 0;
+    const std::size_t First = Out.size();
+    const double Right = Centre + (S.M.Height - S.M.Height / 2); // a turned run's cell top: the column's right
+    double Pen = 0;
+    int Advancing = 0;
+    hb_buffer_t* Buf = hb_buffer_create();
+    std::size_t k = 0;
+    while (k < Cps.size()) {
+        std::size_t End = k + 1;
+        while (End < Cps.size() && Cps[End].Face == Cps[k].Face && Cps[End].Upright == Cps[k].Upright)
+            ++End;
+        const unsigned From = Cps[k].At, To = Cps[End - 1].At + Cps[End - 1].Len;
+        if (!Cps[k].Upright) {
+            std::vector<TShapedGlyph> Run;
+            int Count = 0;
+            const int Length = Shape(S, Text.substr(From, To - From), &Run, Spacing, &Count);
+            for (const TShapedGlyph& G : Run) {
+                TLaidGlyph L{G.Face, G.Gid, Right - (S.M.Ascent - G.OffY), Top + Pen + G.PenX + G.OffX, 0, 1};
+                L.Along = G.Advance != 0 || Out.size() == First ? Pen + G.PenX + G.Advance / 2 : Out.back().Along;
+                L.Advance = G.Advance;
+                L.Line = Line;
+                Out.push_back(L);
+            }
+            Pen += Length;
+            Advancing += Count;
+        } else {
+            TFace* F = Cps[k].Face;
+            hb_buffer_clear_contents(Buf);
+            hb_buffer_add_utf16(Buf, reinterpret_cast<const uint16_t*>(Text.data()), int(Text.size()), From,
+                                int(To - From));
+            hb_buffer_set_direction(Buf, HB_DIRECTION_TTB);
+            hb_buffer_guess_segment_properties(Buf);
+            hb_shape(F->HbFont, Buf, VerticalFeatures, 2);
+            unsigned N = 0;
+            const hb_glyph_info_t* Info = hb_buffer_get_glyph_infos(Buf, &N);
+            const hb_glyph_position_t* Pos = hb_buffer_get_glyph_positions(Buf, &N);
+            const double FaceScale = S.Em / F->Upem, Sx = FaceScale * S.XScale;
+            for (unsigned g = 0; g < N; ++g) {
+                double XOff = Pos[g].x_offset, YOff = Pos[g].y_offset, YAdvance = Pos[g].y_advance;
+                if (YAdvance == 0) {
+                    // A face whose vertical metrics give a character no advance (some ship an empty
+                    // table): the character's em square, centred on the column, baseline as in the cell.
+                    const hb_position_t H = hb_font_get_glyph_h_advance(F->HbFont, Info[g].codepoint);
+                    if (H != 0) {
+                        XOff = -H / 2.0;
+                        YOff = -F->Upem * F->Ascent / (F->Ascent + F->Descent);
+                        YAdvance = -F->Upem;
+                    }
+                }
+                TLaidGlyph L{F, Info[g].codepoint, Centre + XOff * Sx, Top + Pen - YOff * FaceScale};
+                // Clusters are UTF-16 offsets into Text: find the character to know its treatment.
+                const auto Cp = std::find_if(Cps.begin() + std::ptrdiff_t(k), Cps.begin() + std::ptrdiff_t(End),
+                                             [&](const TCp& P) { return P.At == Info[g].cluster; });
+                if (Cp != Cps.begin() + std::ptrdiff_t(End) && Cp->Corner) {
+                    L.X += S.Em / 2;
+                    L.Y -= S.Em / 2;
+                }
+                const double Advance = YAdvance != 0 ? std::nearbyint(-YAdvance * FaceScale) + BoldPx : 0;
+                L.Along = Advance != 0 || Out.size() == First ? Pen + Advance / 2 : Out.back().Along;
+                L.Advance = Advance;
+                L.Line = Line;
+                Out.push_back(L);
+                if (Advance != 0) {
+                    Pen += Advance + Spacing;
+                    ++Advancing;
+                }
+            }
         }
+        k = End;
+    }
+    hb_buffer_destroy(Buf);
+    return int(Pen) - (Advancing > 0 ? Spacing : 0);
+}
+
+TTextRasterizer::TImpl::TLaidOut TTextRasterizer::TImpl::Layout(const TFont& Font, const TScaled& S,
+                                                                 std::u16string_view Text,
+                                                                 const TTextLayoutOptions& O) {
+    TLaidOut L;
+    const std::vector<std::u16string_view> Lines = SplitLines(Text);
+    const int Cell = S.M.Height;
+    const int Distance = std::max(0, int(std::nearbyint(double(Cell) * std::max(O.LineSpacing, 0) / 100.0)));
+    const double Baseline = S.M.Ascent;
+    const int N = int(Lines.size());
+    std::vector<int> Lengths(std::size_t(N), 0);
+    std::vector<std::size_t> FirstGlyph(std::size_t(N) + 1, 0);
+    std::vector<double> LineStart(std::size_t(N), 0), LineAxis(std::size_t(N), 0);
+    // Lay every line out at its place across the block, then move it along by the alignment.
+    if (!O.Vertical) {
+        for (int I = 0; I < N; ++I) {
+            FirstGlyph[std::size_t(I)] = L.Glyphs.size();
+            std::vector<TShapedGlyph> Glyphs;
+            int Count = 0;
+            const int Pen = Shape(S, Lines[std::size_t(I)], &Glyphs, O.LetterSpacing, &Count);
+            Lengths[std::size_t(I)] = std::max(0, Pen - (Count > 0 ? O.LetterSpacing : 0));
+            const double Top = double(I) * Distance;
+            LineAxis[std::size_t(I)] = Top + Baseline;
+            for (const TShapedGlyph& G : Glyphs) {
+                TLaidGlyph Laid{G.Face, G.Gid, G.PenX + G.OffX, Top + Baseline - G.OffY};
+                Laid.Along = G.Advance != 0 || L.Glyphs.size() == FirstGlyph[std::size_t(I)] ? G.PenX + G.Advance / 2
+                                                                                          : L.Glyphs.back().Along;
+                Laid.Advance = G.Advance;
+                Laid.Line = I;
+                L.Glyphs.push_back(Laid);
+            }
+        }
+        FirstGlyph[std::size_t(N)] = L.Glyphs.size();
+        L.Width = *std::max_element(Lengths.begin(), Lengths.end());
+        L.Height = (N - 1) * Distance + Cell;
+    } else {
+        L.Width = (N - 1) * Distance + Cell;
+        for (int I = 0; I < N; ++I) {
+            FirstGlyph[std::size_t(I)] = L.Glyphs.size();
+            const double Centre = double(L.Width - Cell - I * Distance) + Cell / 2;
+            LineAxis[std::size_t(I)] = Centre;
+            Lengths[std::size_t(I)] = std::max(0, Column(S, Lines[std::size_t(I)], Centre, 0, O.LetterSpacing, I, L.Glyphs));
+        }
+        FirstGlyph[std::size_t(N)] = L.Glyphs.size();
+        L.Height = *std::max_element(Lengths.begin(), Lengths.end());
+    }
+    const int Block = O.Vertical ? L.Height : L.Width;
+    for (int I = 0; I < N; ++I) {
+        const int Free = Block - Lengths[std::size_t(I)];
+        const int Shift = O.Align == TLineAlign::laCenter ? Free / 2 : O.Align == TLineAlign::laEnd ? Free : 0;
+        LineStart[std::size_t(I)] = Shift;
+        if (Shift == 0) continue;
+        for (std::size_t G = FirstGlyph[std::size_t(I)]; G < FirstGlyph[std::size_t(I) + 1]; ++G)
+            (O.Vertical ? L.Glyphs[G].Y : L.Glyphs[G].X) += Shift;
+    }
+
+    const std::vector<std::pair<double, double>> Bars = DecorationBars(Font, S, Baseline);
+    if (O.Warp != wsNone && O.WarpAmount != 0) {
+        std::vector<double> Length(Lengths.begin(), Lengths.end());
+        Warp(S, O, L, LineStart, Length, LineAxis);
+        return L; // underline and strike-out follow no curve: a warped caption has none
+    }
+    for (int I = 0; I < N; ++I) {
+        const double From = LineStart[std::size_t(I)], To = From + Lengths[std::size_t(I)];
+        if (Lengths[std::size_t(I)] <= 0) continue;
+        for (const auto& [Y0, Y1] : Bars) {
+            if (!O.Vertical) {
+                const double Top = double(I) * Distance;
+                L.Bars.push_back({From, Top + Y0, To, Top + Y1});
+            } else {
+                // The horizontal bar turned with the column: its rows become columns from the right.
+                const double Right = LineAxis[std::size_t(I)] + (Cell - Cell / 2);
+                L.Bars.push_back({Right - Y1, From, Right - Y0, To});
+            }
+        }
+    }
+    return L;
+}
+
+void TTextRasterizer::TImpl::Warp(const TScaled& S, const TTextLayoutOptions& O, TLaidOut& L,
+                                  const std::vector<double>& LineStart, const std::vector<double>& LineLength,
+                                  const std::vector<double>& LineAxis) {
+    // Each line's frame: T along it, N across it towards its "below" (horizontal: down; vertical:
+    // left, the horizontal frame turned a quarter clockwise like the text itself).
+    const double Tx = O.Vertical ? 0 : 1, Ty = O.Vertical ? 1 : 0, Nx = O.Vertical ? -1 : 0, Ny = O.Vertical ? 0 : 1;
+    const int Cell = S.M.Height;
+    // How far a glyph's cell reaches across the line from its anchor, before and after.
+    const double Before = O.Vertical ? Cell - Cell / 2 : S.M.Ascent;
+    const double After = O.Vertical ? Cell / 2 : Cell - S.M.Ascent;
+    double MinX = std::numeric_limits<double>::max(), MinY = MinX, MaxX = -MinX, MaxY = -MinX;
+    for (TLaidGlyph& G : L.Glyphs) {
+        const std::size_t I = std::size_t(G.Line);
+        const double Length = std::max(LineLength[I], 1.0);
+        const double U = G.Along - Length / 2; // from the line's middle
+        double Du = U, Dv = 0, Phi = 0;
+        if (O.Warp == wsArc) {
+            // The line keeps its length on a circle through its middle; 100 % bends it to a half circle.
+            const double Theta = std::clamp(O.WarpAmount, -100, 100) / 100.0 * M_PI;
+            const double R = Length / Theta;
+            Phi = U / R;
+            Du = R * std::sin(Phi);
+            Dv = R * (1 - std::cos(Phi));
+        } else {
+            // One period of a sine over the line, rising first.
+            const double Amp = O.WarpAmount / 100.0 * S.Em, K = 2 * M_PI / Length;
+            Dv = -Amp * std::sin(K * G.Along);
+            Phi = std::atan(-Amp * K * std::cos(K * G.Along));
+        }
+        const double Along0 = LineStart[I] + G.Along, Mid = LineStart[I] + Length / 2;
+        const double Ax0 = O.Vertical ? LineAxis[I] : Along0, Ay0 = O.Vertical ? Along0 : LineAxis[I];
+        const double Ax = (O.Vertical ? LineAxis[I] : Mid) + Du * Tx + Dv * Nx;
+        const double Ay = (O.Vertical ? Mid : LineAxis[I]) + Du * Ty + Dv * Ny;
+        const double C = std::cos(Phi), Sn = std::sin(Phi);
+        const double Rx = G.X - Ax0, Ry = G.Y - Ay0;
+        G.X = Ax + C * Rx - Sn * Ry;
+        G.Y = Ay + Sn * Rx + C * Ry;
+        const double Gc = G.Cos, Gs = G.Sin;
+        G.Cos = C * Gc - Sn * Gs;
+        G.Sin = Sn * Gc + C * Gs;
+        if (G.Advance == 0) continue;
+        for (const double A : {-G.Advance / 2, G.Advance / 2})
+            for (const double Across : {-Before, After}) {
+                const double Ox = A * Tx + Across * Nx, Oy = A * Ty + Across * Ny;
+                const double X = Ax + C * Ox - Sn * Oy, Y = Ay + Sn * Ox + C * Oy;
+                MinX = std::min(MinX, X), MaxX = std::max(MaxX, X);
+                MinY = std::min(MinY, Y), MaxY = std::max(MaxY, Y);
+            }
+    }
+    if (MinX > MaxX) return; // nothing advances: the block stays as laid out
+    const double X0 = std::floor(MinX), Y0 = std::floor(MinY);
+    for (TLaidGlyph& G : L.Glyphs) {
+        G.X -= X0;
+        G.Y -= Y0;
+    }
+    L.Width = int(std::ceil(MaxX) - X0);
+    L.Height = int(std::ceil(MaxY) - Y0);
+}
+
+bool TTextRasterizer::TImpl::CellGlyph(const TScaled& S, const TLaidGlyph& G, TCellGlyph& Cell) {
+    FT_Face Ft = G.Face->Face;
+    if (FT_Load_Glyph(Ft, G.Gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) return false;
+    if (Ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE || Ft->glyph->outline.n_points == 0) return false;
+    const FT_Outline& Src = Ft->glyph->outline;
+    FT_Outline Work;
+    if (FT_Outline_New(Lib, Src.n_points, Src.n_contours, &Work)) return false;
+    FT_Outline_Copy(&Src, &Work);
+    // A fallback face may have another em size, so each face scales by its own units.
+    const double GScale = S.Em / G.Face->Upem;
+    if (S.R->SynthBold) FT_Outline_Embolden(&Work, FT_Pos(std::nearbyint(G.Face->Upem / 24.0)));
+    Cell.X.resize(std::size_t(Work.n_points));
+    Cell.Y.resize(std::size_t(Work.n_points));
+    Cell.Tags.assign(Work.tags, Work.tags + Work.n_points);
+    Cell.ContourEnds.assign(Work.contours, Work.contours + Work.n_contours);
+    Cell.Flags = Work.flags & (FT_OUTLINE_EVEN_ODD_FILL | FT_OUTLINE_REVERSE_FILL);
+    const double GSx = GScale * S.XScale;
+    const bool Upright = G.Cos == 1 && G.Sin == 0;
+    for (int i = 0; i < Work.n_points; ++i) {
+        double U = double(Work.points[i].x), V = double(Work.points[i].y);
+        if (S.R->SynthItalic) U += V * ObliqueShear;
+        if (Upright) {
+            Cell.X[std::size_t(i)] = G.X + U * GSx;
+            Cell.Y[std::size_t(i)] = G.Y - V * GScale;
+        } else {
+            const double Gx = U * GSx, Gy = -V * GScale;
+            Cell.X[std::size_t(i)] = G.X + G.Cos * Gx - G.Sin * Gy;
+            Cell.Y[std::size_t(i)] = G.Y + G.Sin * Gx + G.Cos * Gy;
+        }
+    }
+    FT_Outline_Done(Lib, &Work);
+    return true;
+}
+
+// The caption's outlines in the unrotated cell, glyph by glyph (fallback faces included), then the
+// underline and strike-out bars: what Prepare turns and rasterises, and what the vector exports
+// write as curves, so the two can never place a glyph differently.
+std::vector<TTextRasterizer::TCellGlyph> TTextRasterizer::TImpl::CellGlyphs(const TFont& Font, std::u16string_view Text,
+                                                                           const TTextLayoutOptions& O, int* Bars) {
+    std::vector<TCellGlyph> Out;
+    const TScaled S = Scaled(Font);
+    const TLaidOut L = Layout(Font, S, Text, O);
+    for (const TLaidGlyph& G : L.Glyphs) {
+        TCellGlyph Cell;
+        if (CellGlyph(S, G, Cell)) Out.push_back(std::move(Cell));
+    }
+    for (const TBarRect& R : L.Bars) {
+        TCellGlyph Bar;
+        Bar.X = {R.X0, R.X0, R.X1, R.X1};
+        Bar.Y = {R.Y0, R.Y1, R.Y1, R.Y0};
+        Bar.Tags.assign(4, char(FT_CURVE_TAG_ON));
+        Bar.ContourEnds.push_back(3);
+        Out.push_back(std::move(Bar));
+    }
+    if (Bars) *Bars = int(L.Bars.size());
     return Out;
 }
 
-std::vector<TTextRasterizer::TCellGlyph> TTextRasterizer::CellOutline(const TFont& Font, std::u16string_view Text) {
+std::vector<TTextRasterizer::TCellGlyph> TTextRasterizer::CellOutline(const TFont& Font, std::u16string_view Text,
+                                                                       const TTextLayoutOptions& Layout) {
     std::lock_guard<std::mutex> Guard(FImpl->Lock);
-    return FImpl->CellGlyphs(Font, Text);
+    return FImpl->CellGlyphs(Font, Text, Layout);
 }
 
-std::unique_ptr<TPreparedRun> TTextRasterizer::Prepare(const TFont& Font, std::u16string_view Text,
-                                                       TPoint Origin) {
+std::unique_ptr<TPreparedRun> TTextRasterizer::Prepare(const TFont& Font, std::u16string_view Text, TPoint Origin,
+                                                       const TTextLayoutOptions& Layout) {
     std::lock_guard<std::mutex> Guard(FImpl->Lock);
     auto Run = std::make_unique<TRun>(FImpl->Lib, FImpl->Lock);
     const TPlacement Place = PlacementFor(Font.Escapement, Origin);
-    for (TCellGlyph& Cell : FImpl->CellGlyphs(Font, Text)) {
+    for (TCellGlyph& Cell : FImpl->CellGlyphs(Font, Text, Layout)) {
         TGlyphItem Item;
         Item.Points.resize(Cell.X.size());
         Item.Tags = std::move(Cell.Tags);
@@ -794,54 +1145,49 @@ struct TPolygonSink {
 
 std::vector<std::vector<TTextRasterizer::TPolygon>> TTextRasterizer::PlacedOutlines(const TFont& Font,
                                                                                    std::u16string_view Text,
-                                                                                   TPoint Origin, double Tolerance) {
+                                                                                   TPoint Origin, double Tolerance,
+                                                                                   const TTextLayoutOptions& Layout) {
     std::lock_guard<std::mutex> Guard(FImpl->Lock);
     std::vector<std::vector<TPolygon>> Result;
-    const TScaled S = FImpl->Scaled(Font);
-    std::vector<TImpl::TShapedGlyph> Glyphs;
-    const int Advance = FImpl->Shape(S, Text, &Glyphs);
     const TPlacement Place = PlacementFor(Font.Escapement, Origin);
-    const double Baseline = S.M.Ascent;
+    int Bars = 0;
+    std::vector<TCellGlyph> Cells = FImpl->CellGlyphs(Font, Text, Layout, &Bars);
+    const std::size_t Glyphs = Cells.size() - std::size_t(Bars);
     FT_Outline_Funcs Funcs{};
     Funcs.move_to = &TPolygonSink::MoveTo;
     Funcs.line_to = &TPolygonSink::LineTo;
     Funcs.conic_to = &TPolygonSink::ConicTo;
     Funcs.cubic_to = &TPolygonSink::CubicTo;
     // The same placement as Prepare, point for point.
-    for (const auto& G : Glyphs) {
-        FT_Face Ft = G.Face->Face;
-        if (FT_Load_Glyph(Ft, G.Gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) continue;
-        if (Ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE || Ft->glyph->outline.n_points == 0) continue;
-        const FT_Outline& Src = Ft->glyph->outline;
-        FT_Outline Work;
-        if (FT_Outline_New(FImpl->Lib, Src.n_points, Src.n_contours, &Work)) continue;
-        FT_Outline_Copy(&Src, &Work);
-        const double GScale = S.Em / G.Face->Upem;
-        if (S.R->SynthBold) FT_Outline_Embolden(&Work, FT_Pos(std::nearbyint(G.Face->Upem / 24.0)));
-        const double GSx = GScale * S.XScale;
-        for (int i = 0; i < Work.n_points; ++i) {
-            double U = double(Work.points[i].x), V = double(Work.points[i].y);
-            if (S.R->SynthItalic) U += V * ObliqueShear;
+    for (std::size_t K = 0; K < Glyphs; ++K) {
+        TCellGlyph& Cell = Cells[K];
+        std::vector<FT_Vector> Points(Cell.X.size());
+        for (std::size_t i = 0; i < Cell.X.size(); ++i) {
             double RX, RY;
-            Place.Map(G.PenX + G.OffX + U * GSx, Baseline - G.OffY - V * GScale, RX, RY);
-            Work.points[i] = {To26Dot6(RX), To26Dot6(RY)};
+            Place.Map(Cell.X[i], Cell.Y[i], RX, RY);
+            Points[i] = {To26Dot6(RX), To26Dot6(RY)};
         }
+        std::vector<short> Contours(Cell.ContourEnds.begin(), Cell.ContourEnds.end());
+        FT_Outline O{};
+        O.n_points = short(Points.size());
+        O.n_contours = short(Contours.size());
+        O.points = Points.data();
+        O.tags = Cell.Tags.data();
+        O.contours = Contours.data();
         TPolygonSink Sink;
         Sink.Tolerance = Tolerance;
-        FT_Outline_Decompose(&Work, &Funcs, &Sink);
-        FT_Outline_Done(FImpl->Lib, &Work);
+        FT_Outline_Decompose(&O, &Funcs, &Sink);
         if (auto Polygons = Sink.Take(); !Polygons.empty()) Result.push_back(std::move(Polygons));
     }
-    if (Advance > 0)
-        for (const auto& [Y0, Y1] : DecorationBars(Font, S, Baseline)) {
-            const double Corners[4][2] = {{0, Y0}, {0, Y1}, {double(Advance), Y1}, {double(Advance), Y0}};
-            TPolygon Bar;
-            for (const auto& C : Corners) {
-                double RX, RY;
-                Place.Map(C[0], C[1], RX, RY);
-                Bar.push_back({RX, RY});
-            }
-            Result.push_back({Bar});
+    for (std::size_t K = Glyphs; K < Cells.size(); ++K) {
+        const TCellGlyph& Cell = Cells[K];
+        TPolygon Bar;
+        for (std::size_t i = 0; i < Cell.X.size(); ++i) {
+            double RX, RY;
+            Place.Map(Cell.X[i], Cell.Y[i], RX, RY);
+            Bar.push_back({RX, RY});
         }
+        Result.push_back({Bar});
+    }
     return Result;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Font.h"
+#include "platform/TextLayout.h"
 
 #include <array>
 #include <memory>
@@ -41,8 +42,11 @@ public:
     static void WarmUp();
 
     TTextMetrics Metrics(const TFont& Font);
-    TSize TextExtent(const TFont& Font, std::u16string_view Text);
-    std::unique_ptr<TPreparedRun> Prepare(const TFont& Font, std::u16string_view Text, TPoint Origin);
+    // The text's block in the unrotated cell: a single line without layout options is one run,
+    // (advance, cell height); lines, columns, spacing and warp give the block they fill.
+    TSize TextExtent(const TFont& Font, std::u16string_view Text, const TTextLayoutOptions& Layout = {});
+    std::unique_ptr<TPreparedRun> Prepare(const TFont& Font, std::u16string_view Text, TPoint Origin,
+                                          const TTextLayoutOptions& Layout = {});
 
     // The file and face index fontconfig chooses for a font (after the alias file), for diagnostics
     // and for exporters that need the outlines.
@@ -77,7 +81,8 @@ public:
         std::vector<int> ContourEnds;  // index of each contour's last point
         int Flags = 0;                 // FT_OUTLINE_EVEN_ODD_FILL / FT_OUTLINE_REVERSE_FILL
     };
-    std::vector<TCellGlyph> CellOutline(const TFont& Font, std::u16string_view Text);
+    std::vector<TCellGlyph> CellOutline(const TFont& Font, std::u16string_view Text,
+                                        const TTextLayoutOptions& Layout = {});
     static constexpr double ObliqueShear = 0.2126; // the slant FreeType itself uses for synthetic italics
 
     // The outlines Prepare would fill for the same run, one list of closed polygons per glyph (and per
@@ -85,7 +90,7 @@ public:
     // within Tolerance pixels of them: what a cutter follows around the drawn text.
     using TPolygon = std::vector<std::array<double, 2>>;
     std::vector<std::vector<TPolygon>> PlacedOutlines(const TFont& Font, std::u16string_view Text, TPoint Origin,
-                                                      double Tolerance);
+                                                      double Tolerance, const TTextLayoutOptions& Layout = {});
 
     virtual ~TTextRasterizer();
 

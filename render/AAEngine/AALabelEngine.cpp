@@ -37,6 +37,7 @@ void TAALabelEngine::Reset() {
 }
 
 TPoint TAALabelEngine::PlaceText(TCanvas& Canvas) {
+    Renderer().SetTextLayout(FEffect->TextLayout(Renderer().DrawScale()));
     Renderer().SetCanvas(&Canvas);
     Canvas.Font = Font();
     const TSize Extent = Renderer().TextExtent(FCaption);
@@ -163,7 +164,8 @@ std::vector<std::vector<std::vector<std::array<double, 2>>>> TAALabelEngine::Cap
     // The renderer must not keep pointing at the scratch canvas, whatever happens.
     Renderer().SetCanvas(&FCanvas);
     auto Glyphs = TTextRasterizer::Instance().PlacedOutlines(
-        Font, FCaption, Turns ? TPoint{Turned.x * S, Turned.y * S} : TPoint{0, 0}, Tolerance * S);
+        Font, FCaption, Turns ? TPoint{Turned.x * S, Turned.y * S} : TPoint{0, 0}, Tolerance * S,
+        R.TextLayout().Scaled(S));
     const TAAEffect& E = R.Effect();
     for (auto& Glyph : Glyphs)
         for (auto& Polygon : Glyph)

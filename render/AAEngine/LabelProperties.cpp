@@ -390,6 +390,23 @@ std::vector<TPropEntry> BuildTable() {
         "Effect.BackGroundMode", BackGroundModeNames,
         [](const L& A) { return I(A.Effect().BackGroundMode()); },
         [](L& A, I V) { A.Effect().SetBackGroundMode(TBackGroundMode(V)); }));
+    // Typography: spacing, lines, vertical columns and a warped baseline (clamped by the settings).
+    const std::vector<std::string> WarpStyleNames{"wsNone", "wsArc", "wsWave"};
+    T.push_back(IntProp(
+        "Effect.LetterSpacing", TAAFontEffect::MinLetterSpacing, TAAFontEffect::MaxLetterSpacing,
+        [](const L& A) { return I(A.Effect().LetterSpacing()); }, [](L& A, I V) { A.Effect().SetLetterSpacing(int(V)); }));
+    T.push_back(IntProp(
+        "Effect.LineSpacing", TAAFontEffect::MinLineSpacing, TAAFontEffect::MaxLineSpacing,
+        [](const L& A) { return I(A.Effect().LineSpacing()); }, [](L& A, I V) { A.Effect().SetLineSpacing(int(V)); }));
+    T.push_back(BoolProp(
+        "Effect.Vertical", [](const L& A) { return A.Effect().Vertical(); },
+        [](L& A, bool V) { A.Effect().SetVertical(V); }));
+    T.push_back(EnumProp(
+        "Effect.Warp.Style", WarpStyleNames, [](const L& A) { return I(A.Effect().WarpStyle()); },
+        [](L& A, I V) { A.Effect().SetWarpStyle(TWarpStyle(V)); }));
+    T.push_back(IntProp(
+        "Effect.Warp.Amount", TAAFontEffect::MinWarpAmount, TAAFontEffect::MaxWarpAmount,
+        [](const L& A) { return I(A.Effect().WarpAmount()); }, [](L& A, I V) { A.Effect().SetWarpAmount(int(V)); }));
     // The renderer's effect, reached through the settings' FontEffect link. Values keep their low bits.
     auto FX = [](L& A) -> TAAEffect& { return A.Effect().FontEffect(); };
     T.push_back(IntProp(

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/TextLayout.h"
 #include "platform/Types.h"
 #include "render/AAFont/AABlend.h"
 #include "render/AAFont/AAEffect.h"
@@ -29,12 +30,18 @@ public:
     TAAQuality Quality() const { return FMask.Quality(); }
     void SetQuality(TAAQuality Value) { FMask.SetQuality(Value); }
 
+    // How the text is laid out: lines, spacing, vertical columns, warp (pixels at the canvas font's
+    // size). The defaults lay a caption out as one run.
+    const TTextLayoutOptions& TextLayout() const { return FTextLayout; }
+    void SetTextLayout(const TTextLayoutOptions& Value) { FTextLayout = Value; }
+
     virtual TSize TextExtent(std::u16string_view Text);
     int TextHeight(std::u16string_view Text) { return TextExtent(Text).cy; }
     int TextWidth(std::u16string_view Text) { return TextExtent(Text).cx; }
 
 private:
     TCanvas* FCanvas;
+    TTextLayoutOptions FTextLayout;
     TAAMask FMask;
     TAABlend FBlend;
 };

@@ -107,12 +107,19 @@ TSize TAAMask::TextExtentAndOrigin(std::u16string_view Text, TPoint& Origin) con
     if (!FOwner || !FOwner->Canvas()) return {0, 0};
     const TFont Font = ScaledFont(FOwner->Canvas()->Font, FScale);
     const double Angle = Font.Escapement * M_PI / 1800.0;
-    TSize Size = TTextRasterizer::Instance().TextExtent(Font, Text);
+    TSize Size = TTextRasterizer::Instance().TextExtent(Font, Text, FOwner->TextLayout().Scaled(FScale));
     Size.cx = (Size.cx + FScale - 1) / FScale;
     Size.cy = (Size.cy + FScale - 1) / FScale;
     if (Font.Italic && !Text.empty()) {
-        // The slant reaches past the last advance; 0.3 of an average character covers it.
-        Size.cx += int(DivRoundEven(std::int64_t(Size.cx) * 3, std::int64_t(Text.size()) * 10));
+        // The slant reaches past the last advance; 0.3 of an average character covers it. Over lines
+        // the longest line's characters share the width.
+        std::size_t Length = Text.size();
+        if (HasLineBreak(Text)) {
+            Length = 1;
+            for (const std::u16string_view Line : SplitLines(Text))
+                Length = std::max(Length, Line.size());
+        }
+        Size.cx += int(DivRoundEven(std::int64_t(Size.cx) * 3, std::int64_t(Length) * 10));
     }
     if (Angle != 0) return RotatedExtent(Size, Angle, Origin);
     return Size;
@@ -206,7 +213,8 @@ void TAAMask::DrawMaskAt(std::u16string_view Text, TSize Size, TPoint Origin) {
     FData.assign(std::size_t(FStride) * std::size_t(H), 0);
     if (W == 0 || H == 0 || Text.empty()) return;
 
-    const std::unique_ptr<TPreparedRun> Run = TTextRasterizer::Instance().Prepare(Font, Text, Start);
+    const std::unique_ptr<TPreparedRun> Run =
+        TTextRasterizer::Instance().Prepare(Font, Text, Start, FOwner->TextLayout().Scaled(S));
     const TRect Ink = Run->Bounds();
     const int RasterW = W * S, RasterH = H * S;
 

@@ -1,6 +1,9 @@
 // Label-level settings and their links into the label.
 #include "render/AAFont/CustomParam.h"
 
+#include <algorithm>
+#include <cmath>
+
 TCustomParam::TCustomParam(IAAControl* Control, TNotifyEvent OnChange)
     : TNotifyClass(std::move(OnChange)), FControl(Control) {
     FBackGround.OnChange = [this](TPicture* Sender) { PictureChanged(Sender); };
@@ -65,4 +68,48 @@ TColor TAAFontEffect::BackColor() const {
 
 void TAAFontEffect::SetBackColor(TColor Value) {
     if (FControl) FControl->SetColor(Value);
+}
+
+void TAAFontEffect::SetLetterSpacing(int Value) {
+    WriteProperty(FLetterSpacing, std::clamp(Value, MinLetterSpacing, MaxLetterSpacing));
+}
+
+void TAAFontEffect::SetLineSpacing(int Value) {
+    WriteProperty(FLineSpacing, std::clamp(Value, MinLineSpacing, MaxLineSpacing));
+}
+
+void TAAFontEffect::SetVertical(bool Value) {
+    WriteProperty(FVertical, Value);
+}
+
+void TAAFontEffect::SetWarpStyle(TWarpStyle Value) {
+    WriteProperty(FWarpStyle, Value <= wsWave ? Value : wsNone);
+}
+
+void TAAFontEffect::SetWarpAmount(int Value) {
+    WriteProperty(FWarpAmount, std::clamp(Value, MinWarpAmount, MaxWarpAmount));
+}
+
+TTextLayoutOptions TAAFontEffect::TextLayout(double Scale) const {
+    TTextLayoutOptions O;
+    O.LetterSpacing = Scale == 1 ? FLetterSpacing : int(std::lround(FLetterSpacing * Scale));
+    O.LineSpacing = FLineSpacing;
+    O.Vertical = FVertical;
+    O.Warp = FWarpStyle;
+    O.WarpAmount = FWarpAmount;
+    O.Align = Alignment() == taCenter ? TLineAlign::laCenter
+              : Alignment() == taRightJustify ? TLineAlign::laEnd
+                                              : TLineAlign::laStart;
+    return O;
+}
+
+void TAAFontEffect::Assign(const TPersistent& Source) {
+    TCustomParam::Assign(Source);
+    if (const auto* S = dynamic_cast<const TAAFontEffect*>(&Source)) {
+        FLetterSpacing = S->FLetterSpacing;
+        FLineSpacing = S->FLineSpacing;
+        FVertical = S->FVertical;
+        FWarpStyle = S->FWarpStyle;
+        FWarpAmount = S->FWarpAmount;
+    }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Picture.h"
+#include "platform/TextLayout.h"
 #include "platform/Types.h"
 #include "render/AAFont/AAEffect.h"
 #include "render/AAFont/AATypes.h"
@@ -72,5 +73,32 @@ public:
     TColor BackColor() const;
     void SetBackColor(TColor Value);
 
+    // Typography: how the label lays its caption out. Writers clamp to the ranges below (a spacing
+    // of millions of pixels would only ever end in a refused picture).
+    static constexpr int MinLetterSpacing = -100, MaxLetterSpacing = 1000; // pixels
+    static constexpr int MinLineSpacing = 10, MaxLineSpacing = 1000;       // percent of the cell height
+    static constexpr int MinWarpAmount = -100, MaxWarpAmount = 100;        // percent
+    int LetterSpacing() const { return FLetterSpacing; }
+    void SetLetterSpacing(int Value);
+    int LineSpacing() const { return FLineSpacing; }
+    void SetLineSpacing(int Value);
+    bool Vertical() const { return FVertical; }
+    void SetVertical(bool Value);
+    TWarpStyle WarpStyle() const { return FWarpStyle; }
+    void SetWarpStyle(TWarpStyle Value);
+    int WarpAmount() const { return FWarpAmount; }
+    void SetWarpAmount(int Value);
+    // The layout the renderer follows for a picture Scale times the design's size (spacing grows
+    // with it), lines aligned by Alignment.
+    TTextLayoutOptions TextLayout(double Scale = 1) const;
+
+    void Assign(const TPersistent& Source) override;
     const char* ClassName() const override { return "TAAFontEffect"; }
+
+private:
+    int FLetterSpacing = 0;
+    int FLineSpacing = 100;
+    bool FVertical = false;
+    TWarpStyle FWarpStyle = wsNone;
+    int FWarpAmount = 0;
 };

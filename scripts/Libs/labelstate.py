@@ -11,6 +11,7 @@ BACKGROUND_MODE = ("bmTiled", "bmStretched", "bmCenter", "bmNormal")
 ALIGNMENT = ("taLeftJustify", "taRightJustify", "taCenter")
 LAYOUT = ("tlTop", "tlCenter", "tlBottom")
 FONT_STYLE = ("fsBold", "fsItalic", "fsUnderline", "fsStrikeOut")
+WARP_STYLE = ("wsNone", "wsArc", "wsWave")
 
 import os
 
@@ -26,6 +27,11 @@ EFFECT_PATHS = (
     ("Effect.Alignment", "enum", ALIGNMENT),
     ("Effect.BackColor", "color", None),
     ("Effect.BackGroundMode", "enum", BACKGROUND_MODE),
+    ("Effect.LetterSpacing", "int", (-100, 1000)),
+    ("Effect.LineSpacing", "int", (10, 1000)),
+    ("Effect.Vertical", "bool", None),
+    ("Effect.Warp.Style", "enum", WARP_STYLE),
+    ("Effect.Warp.Amount", "int", (-100, 100)),
     ("Effect.FontEffect.Alpha", "int", (0, 100)),
     ("Effect.FontEffect.Blur", "int", (0, 100)),
     ("Effect.FontEffect.Angle", "int", (-360, 360)),
@@ -71,6 +77,16 @@ EFFECT_PATHS = (
     ("Effect.FontEffect.Bevel.Angle", "int", (-360, 360)),
     ("Effect.FontEffect.Bevel.Highlight", "color", None),
     ("Effect.FontEffect.Bevel.ShadowColor", "color", None),
+)
+
+# The typography a design has unless it says otherwise: one flat line of text. A document from
+# before these settings existed is laid out so.
+TYPOGRAPHY_DEFAULTS = (
+    ("Effect.LetterSpacing", 0),
+    ("Effect.LineSpacing", 100),
+    ("Effect.Vertical", False),
+    ("Effect.Warp.Style", "wsNone"),
+    ("Effect.Warp.Amount", 0),
 )
 
 FONT_PATHS = (

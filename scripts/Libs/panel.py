@@ -67,6 +67,10 @@ PANEL_MAP = (
     ("seBevelAngle", _VALUE, "Effect.FontEffect.Bevel.Angle", "int"),
     ("spBevelHighlight", _SHAPE_COLOR, "Effect.FontEffect.Bevel.Highlight", "color"),
     ("spBevelShadow", _SHAPE_COLOR, "Effect.FontEffect.Bevel.ShadowColor", "color"),
+    ("seLetterSpacing", _VALUE, "Effect.LetterSpacing", "int"),
+    ("seLineSpacing", _VALUE, "Effect.LineSpacing", "int"),
+    ("cbVertical", _CHECKED, "Effect.Vertical", "bool"),
+    ("seWarpAmount", _VALUE, "Effect.Warp.Amount", "int"),
 )
 
 # Radio groups: (label path, [(control, enumeration name)]).
@@ -80,6 +84,7 @@ RADIO_MAP = (
     ("Effect.FontEffect.Texture.Mode", (
         ("rbTile", "tmTiled"), ("rbStretched", "tmStretched"), ("rbCenter", "tmCenter"),
         ("rbNormal", "tmNormal"))),
+    ("Effect.Warp.Style", (("rbWarpNone", "wsNone"), ("rbWarpArc", "wsArc"), ("rbWarpWave", "wsWave"))),
 )
 
 # Toolbar item -> panel control, with the toolbar's own range where it differs

@@ -23,8 +23,9 @@ import safefile
 import symdigest
 
 FORMAT = "glyphora-sym"
-# Version 3 added the layer styles (strokes, glow, inner shadow, bevel): a reader of version 2
-# would refuse their paths as unknown, so it is told the version instead.
+# Version 3 added the layer styles (strokes, glow, inner shadow, bevel) and the typography settings
+# (spacing, vertical text, warp): a reader of version 2 would refuse their paths as unknown, so it is
+# told the version instead. 1 and 2 are still read, and what they leave out is the start-up look's.
 VERSION = 3
 VERSIONS = (1, 2, 3)
 # A picture file a document carries: at most 16 MiB (the host keeps the file of
@@ -84,7 +85,9 @@ def set_base(state):
 def base_state():
     if _base_state is not None:
         return dict(_base_state)
-    return dict(labelstate.startup_look())
+    state = dict(labelstate.TYPOGRAPHY_DEFAULTS)
+    state.update(labelstate.startup_look())
+    return state
 
 
 def picture_kind(data):

@@ -318,6 +318,56 @@ private slots:
         QVERIFY2(Got.contains(Message), qPrintable(Got));
     }
 
+    // The typography settings: written as text, read back, clamped to the ranges the table gives.
+    void TypographyReadsBackWithinItsRange_data() {
+        QTest::addColumn<QString>("Path");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<QString>("Read");
+        const struct {
+            const char* Name;
+            QString Path, Text, Read;
+        } Rows[] = {
+            {"letter spacing", "Effect.LetterSpacing", "12", "12"},
+            {"negative letter spacing", "Effect.LetterSpacing", "-8", "-8"},
+            {"letter spacing clamped above", "Effect.LetterSpacing", "5000", "1000"},
+            {"letter spacing clamped below", "Effect.LetterSpacing", "-500", "-100"},
+            {"line spacing", "Effect.LineSpacing", "150", "150"},
+            {"line spacing clamped below", "Effect.LineSpacing", "0", "10"},
+            {"vertical", "Effect.Vertical", "1", "true"},
+            {"warp by name", "Effect.Warp.Style", "wsArc", "wsArc"},
+            {"warp by number", "Effect.Warp.Style", "2", "wsWave"},
+            {"warp amount", "Effect.Warp.Amount", "-40", "-40"},
+            {"warp amount clamped", "Effect.Warp.Amount", "300", "100"},
+        };
+        for (const auto& R : Rows)
+            QTest::newRow(R.Name) << R.Path << R.Text << R.Read;
+    }
+    void TypographyReadsBackWithinItsRange() {
+        QFETCH(QString, Path);
+        QFETCH(QString, Text);
+        QFETCH(QString, Read);
+        TAALabel L;
+        SetLabelPropertyFromText(L, Path.toStdString(), Text.toStdString());
+        QCOMPARE(Show(GetLabelProperty(L, Path.toStdString())), Read);
+        const TPropInfo* Info = FindLabelProperty(Path.toStdString());
+        QVERIFY(Info);
+        if (Info->Kind == TPropKind::pkInteger) {
+            QVERIFY(Read.toLongLong() >= Info->Min && Read.toLongLong() <= Info->Max);
+        }
+    }
+
+    void TypographyDefaultsAndBadValues() {
+        TAALabel L;
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.LetterSpacing")), QString("0"));
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.LineSpacing")), QString("100"));
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.Vertical")), QString("false"));
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.Warp.Style")), QString("wsNone"));
+        QCOMPARE(Show(GetLabelProperty(L, "Effect.Warp.Amount")), QString("0"));
+        QCOMPARE(LabelPropertyNames("Effect.Warp"), (std::vector<std::string>{"Style", "Amount"}));
+        QVERIFY_THROWS_EXCEPTION(EPropertyError, SetLabelPropertyFromText(L, "Effect.Warp.Style", "wsTwist"));
+        QVERIFY_THROWS_EXCEPTION(EPropertyError, SetLabelPropertyFromText(L, "Effect.Vertical", "sideways"));
+    }
+
     void ReadingAnUnknownPathFails() {
         TAALabel L;
         QVERIFY_THROWS_EXCEPTION(EPropertyError, GetLabelProperty(L, "Font.Weight"));

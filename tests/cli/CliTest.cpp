@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
@@ -208,6 +209,30 @@ TEST_F(Cli, OptionsAndSetsReachTheLabel) {
     EXPECT_EQ(std::uint8_t(F[Bits + 0]), 0x00);
     EXPECT_EQ(std::uint8_t(F[Bits + 1]), 0xFF);
     EXPECT_EQ(std::uint8_t(F[Bits + 2]), 0xFF);
+}
+
+// TEXT is taken as typed: a real line break starts a line (a column when vertical), while a
+// backslash and an n stay two characters of one line.
+TEST_F(Cli, RealLineBreaksInTextMakeLinesAndColumns) {
+    const struct {
+        const char* Name;
+        std::string Text;
+        const char* Vertical;
+    } Cases[] = {{"one", "福寿", "0"},    {"lines", "福\n寿", "0"},    {"literal", "福\\n寿", "0"},
+                 {"columns", "福\n寿", "1"}};
+    std::map<std::string, TBmpSize> Size;
+    for (const auto& C : Cases) {
+        const fs::path Out = Dir / (std::string(C.Name) + ".bmp");
+        const TRun R = Run({"render", C.Text, "-o", Out.string(), "--size", "60", "--set",
+                            "Effect.FontEffect.Shadow.Enabled=0", "--set", std::string("Effect.Vertical=") + C.Vertical});
+        ASSERT_EQ(R.Status, 0) << C.Name << ": " << R.Err;
+        Size[C.Name] = ReadBmpSize(Out);
+    }
+    EXPECT_LT(Size["lines"].Width, Size["one"].Width);
+    EXPECT_GT(Size["lines"].Height, Size["one"].Height);
+    EXPECT_GT(Size["literal"].Width, Size["one"].Width); // "\n" drawn as text, on the one line
+    EXPECT_EQ(Size["literal"].Height, Size["one"].Height);
+    EXPECT_GT(Size["columns"].Width, Size["lines"].Width); // two columns side by side
 }
 
 TEST_F(Cli, TransparentLabelStillExportsPng) {

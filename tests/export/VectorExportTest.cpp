@@ -319,6 +319,51 @@ TEST(VectorExport, SvgKeepsEveryLayerStyleInOrder) {
     EXPECT_GE(EngineOverlap, 0.9);
 }
 
+namespace {
+// The ink box of the picture's pixels between columns X0 and X1.
+std::array<int, 4> InkBox(const TPicture3& P, int X0, int X1) {
+    std::array<int, 4> B{X1, P.Height, X0, 0};
+    for (int y = 0; y < P.Height; ++y)
+        for (int x = std::max(X0, 0); x < std::min(X1, P.Width); ++x)
+            if (Ink(P, x, y)) {
+                B[0] = std::min(B[0], x), B[1] = std::min(B[1], y);
+                B[2] = std::max(B[2], x + 1), B[3] = std::max(B[3], y + 1);
+            }
+    return B;
+}
+} // namespace
+
+// A couplet set in columns, spaced and warped: the SVG places every column where the picture has it.
+TEST(VectorExport, LaidOutTextIsWhereThePictureHasIt) {
+    const struct {
+        const char* Name;
+        TSettings Settings;
+    } Designs[] = {
+        {"vertical", {{"Effect.Vertical", "1"}}},
+        {"vertical spaced", {{"Effect.Vertical", "1"}, {"Effect.LetterSpacing", "9"}, {"Effect.LineSpacing", "130"}}},
+        {"arc", {{"Effect.Warp.Style", "wsArc"}, {"Effect.Warp.Amount", "50"}, {"Effect.Alignment", "taCenter"}}},
+    };
+    for (const auto& D : Designs) {
+        SCOPED_TRACE(D.Name);
+        TSettings Settings = D.Settings;
+        Settings.push_back({Fx + "Shadow.Enabled", "0"});
+        auto Label = MakeLabel("春回大地\n福满人间", 60, Settings);
+        const TPicture3 Engine = EngineRender(*Label);
+        std::string Name = D.Name;
+        std::replace(Name.begin(), Name.end(), ' ', '-');
+        const TPicture3 FromSvg = DrawSvg(LabelToSvg(*Label).Text, 1, "laid-out-" + Name);
+        ASSERT_EQ(FromSvg.Width, Engine.Width);
+        ASSERT_EQ(FromSvg.Height, Engine.Height);
+        // Each half (a column, or the ends of the bent lines) within a pixel.
+        for (const auto& [X0, X1] : {std::pair{0, Engine.Width / 2}, std::pair{Engine.Width / 2, Engine.Width}}) {
+            const auto A = InkBox(Engine, X0, X1), B = InkBox(FromSvg, X0, X1);
+            for (int K = 0; K < 4; ++K)
+                EXPECT_NEAR(A[std::size_t(K)], B[std::size_t(K)], 1) << "side " << K << " of " << X0 << ".." << X1;
+        }
+        EXPECT_GE(InkOverlap(Engine, FromSvg, 1), 0.9);
+    }
+}
+
 // Plain text is curves only: no picture inside, and the fonts' own pieces are kept (quadratic for
 // the TrueType face, cubic for the CFF one) rather than flattened into lines.
 TEST(VectorExport, PlainTextIsTheFontsOwnCurves) {

@@ -164,9 +164,11 @@ def make_label(counter=None):
                           "Alpha": 100, "Blur": 0, "Angle": 0, "Noise": 0, "Spray": 0,
                           "Outline": False, "HorzMirror": False, "VertMirror": False},
                          on_write=count)
+    warp = TProps({"Style": "wsNone", "Amount": 0}, {"Style": ["wsNone", "wsArc", "wsWave"]}, on_write=count)
     effect = TProps({"Quality": "aqHigh", "Transparent": False, "Layout": "tlTop",
                      "Alignment": "taLeftJustify", "BackColor": -2147483643,
-                     "BackGround": False, "BackGroundMode": "bmCenter", "FontEffect": font_effect},
+                     "BackGround": False, "BackGroundMode": "bmCenter", "FontEffect": font_effect,
+                     "LetterSpacing": 0, "LineSpacing": 100, "Vertical": False, "Warp": warp},
                     {"Quality": QUALITY, "BackGroundMode": BGMODE,
                      "Layout": ["tlTop", "tlCenter", "tlBottom"],
                      "Alignment": ["taLeftJustify", "taRightJustify", "taCenter"]}, on_write=count)

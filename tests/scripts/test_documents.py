@@ -224,6 +224,33 @@ class SymDocumentTest(unittest.TestCase):
         self.assertEqual(target.Effect.Quality, "aqHigh")
         self.assertIs(target.Effect.FontEffect.Shadow.Enabled, True)
 
+    def test_typography_travels_and_older_documents_keep_the_defaults(self):
+        source = styled_label()
+        source.Caption = u"春回大地\n福满人间"
+        source.Effect.Vertical = True
+        source.Effect.LetterSpacing = 12
+        source.Effect.LineSpacing = 140
+        source.Effect.Warp.Style = "wsArc"
+        source.Effect.Warp.Amount = -30
+        self.assertTrue(symdoc.save(self.path, source, source.Caption))
+        target = hostmodel.make_label()
+        self.assertTrue(symdoc.load(self.path, target))
+        self.assertEqual(state(target), state(source))
+        self.assertEqual(target.Caption, u"春回大地\n福满人间")
+        self.assertEqual((target.Effect.Warp.Style, target.Effect.Warp.Amount), ("wsArc", -30))
+        # A version 2 document has no typography: laid over the start-up look, it is set flat again.
+        with open(self.path, "w", encoding="utf-8") as fh:
+            json.dump({"format": "glyphora-sym", "version": 2, "caption": u"龙",
+                       "effect": {"Effect.Quality": "aqHigh"}}, fh)
+        self.assertTrue(symdoc.load(self.path, target))
+        self.assertEqual((target.Effect.Vertical, target.Effect.LetterSpacing, target.Effect.LineSpacing,
+                          target.Effect.Warp.Style, target.Effect.Warp.Amount), (False, 0, 100, "wsNone", 0))
+        for path, value in (("Effect.LineSpacing", 5), ("Effect.Warp.Style", "wsTwist"),
+                            ("Effect.LetterSpacing", 99999), ("Effect.Vertical", "yes")):
+            with self.subTest(path):
+                with self.assertRaises(labelstate.EBadValue):
+                    labelstate.check_value(path, value)
+
     def test_host_failure_while_applying_restores_label(self):
         symdoc.save(self.path, styled_label(), u"福")
         target = hostmodel.make_label()
