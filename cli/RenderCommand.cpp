@@ -12,6 +12,7 @@
 #include "render/AACtrls/AALabel.h"
 #include "render/AACtrls/PreviewSettings.h"
 #include "render/AACtrls/LabelProperties.h"
+#include "render/AACtrls/PresetLook.h"
 #include "render/AACtrls/ScaledPicture.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ struct TRenderOptions {
     std::optional<int> Size;
     std::optional<std::string> Color;
     std::optional<std::string> Background;
+    std::optional<std::string> Preset; // --preset: a named look, before every other setting
     std::vector<TSetting> Settings;
     TPngCompression Compression = TPngCompression::pcFast;
     std::optional<std::uint64_t> MemoryLimit;
@@ -106,6 +108,8 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
             O.Color = R.Take();
         else if (Name == "--background")
             O.Background = R.Take();
+        else if (Name == "--preset")
+            O.Preset = R.Take();
         else if (Name == "--png-compression") {
             const std::string V = R.Take();
             if (V == "fast")
@@ -168,6 +172,24 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
 // Qt's own diagnostics would break the one-line contract of stderr.
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+// The label is a widget; a headless run needs an application object but never a display. It is
+// never deleted: the launcher ends the process right after the job, and tearing the toolkit down
+// first would only cost time.
+void StartHeadlessToolkit() {
+    if (QApplication::instance()) return;
+    qInstallMessageHandler(QuietMessages);
+    static int Argc = 3;
+    static char Arg0[] = "glyphora", Arg1[] = "-platform", Arg2[] = "offscreen";
+    static char* Argv[] = {Arg0, Arg1, Arg2, nullptr};
+    static QApplication* App = new QApplication(Argc, Argv);
+    (void)App;
+}
+
+// The presets on offer; a damaged file costs one line on stderr, never the job.
+std::vector<TPreset> OfferedPresets() {
+    return LoadPresets([](const std::string& Line) { std::fprintf(stderr, "glyphora: warning: %s\n", Line.c_str()); });
+}
+
 int Render(const TRenderOptions& O, TDocumentLoader LoadDocument, TDocumentSaver SaveDocument, TCutWriter WriteCut) {
     // The font configuration (fontconfig reads some sixty files) loads on the second core while the
     // toolkit starts on this one; a failure there is met again, and reported, at the first use.
@@ -177,17 +199,7 @@ int Render(const TRenderOptions& O, TDocumentLoader LoadDocument, TDocumentSaver
         } catch (...) {
         }
     });
-    // The label is a widget; a headless run needs an application object but never a display. It is
-    // never deleted: the launcher ends the process right after the job, and tearing the toolkit
-    // down first would only cost time.
-    if (!QApplication::instance()) {
-        qInstallMessageHandler(QuietMessages);
-        static int Argc = 3;
-        static char Arg0[] = "glyphora", Arg1[] = "-platform", Arg2[] = "offscreen";
-        static char* Argv[] = {Arg0, Arg1, Arg2, nullptr};
-        static QApplication* App = new QApplication(Argc, Argv);
-        (void)App;
-    }
+    StartHeadlessToolkit();
     WarmFonts.join();
     if (O.MemoryLimit) ImageLimits().MaxJobBytes = *O.MemoryLimit;
     TAALabel Label;
@@ -198,6 +210,12 @@ int Render(const TRenderOptions& O, TDocumentLoader LoadDocument, TDocumentSaver
         LoadDocument(Label, O.Document);
     else
         throw EGlyphora("render --doc is not available in this build (it needs the application scripts)");
+    if (O.Preset) {
+        const std::vector<TPreset> Presets = OfferedPresets();
+        const TPreset* P = FindPreset(Presets, *O.Preset);
+        if (!P) throw EUsage("no preset is called '" + *O.Preset + "' (glyphora render --list-presets lists them)");
+        ApplyPreset(Label, *P);
+    }
     try {
         if (O.FontName) SetLabelPropertyFromText(Label, "Font.Name", *O.FontName);
         if (O.Size) SetLabelProperty(Label, "Font.Height", std::int64_t(-*O.Size));
@@ -280,6 +298,12 @@ int Render(const TRenderOptions& O, TDocumentLoader LoadDocument, TDocumentSaver
 } // namespace
 
 static bool ListsProperties(const std::vector<std::string>& Args) {
+    if (std::find(Args.begin(), Args.end(), "--list-presets") != Args.end()) {
+        StartHeadlessToolkit(); // presets are checked on a label
+        for (const TPreset& P : OfferedPresets())
+            std::printf("%s\n", P.Name.c_str());
+        return true;
+    }
     if (std::find(Args.begin(), Args.end(), "--list-properties") == Args.end()) return false;
     PrintRenderProperties();
     return true;

@@ -4,7 +4,9 @@
 #include "render/AACtrls/AALabel.h"
 #include "render/AACtrls/DesignState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 std::unique_ptr<TAALabel> ScaledLabel(TAALabel& Source, double Scale) {
     if (!(Scale > 0 && Scale <= 100)) throw EGlyphora("The picture's scale must lie above 0 and up to 100");
@@ -25,4 +27,17 @@ std::unique_ptr<TAALabel> ScaledLabel(TAALabel& Source, double Scale) {
     L->Renderer().SetDrawScale(Scale);
     L->EndUpdate();
     return L;
+}
+
+TBitmap24 SmallPicture(const TAALabel& Source, const std::function<void(TAALabel&)>& Change, int TextHeight) {
+    TAALabel Look;
+    Look.BeginUpdate(); // drawn only at the small size
+    TDesignState::Capture(Source).ApplyTo(Look);
+    if (Change) Change(Look);
+    Look.SetAutoSize(true);
+    const int Height = std::max(1, std::abs(Look.Font().Height));
+    const double Scale = std::min(1.0, double(std::max(1, TextHeight)) / Height);
+    std::unique_ptr<TAALabel> Small = ScaledLabel(Look, Scale);
+    Small->Paint();
+    return Small->GetBitmap().Clone();
 }
