@@ -37,8 +37,16 @@ void WriteText(const QString& Path, const QByteArray& Text) {
 }
 
 QByteArray PresetText(const QByteArray& Name, const QByteArray& Properties) {
-    return R"({"format": "glyphora-preset", "version": 1, "name": ")" + Name + R"(", "properties": {)" + Properties +
+    return "{\"format\": \"glyphora-preset\", \"version\": 1, \"name\": \"" + Name + "\", \"properties\": {" + Properties +
            "}}";
+}
+
+bool Differ(const TBitmap24& A, const TBitmap24& B) {
+    if (A.Width() != B.Width() || A.Height() != B.Height()) return true;
+    for (int Y = 0; Y < A.Height(); ++Y)
+        for (int X = 0; X < A.Width(); ++X)
+            if (A.Pixel(X, Y) != B.Pixel(X, Y)) return true;
+    return false;
 }
 
 long long Ink(const TBitmap24& B) {
@@ -75,7 +83,7 @@ private slots:
             ApplyPreset(*L, P);
             QVERIFY2(L->RenderCount() <= Renders + 1, P.Name.c_str()); // one change, one render
             QCOMPARE(L->Caption(), std::u16string(u"福"));
-            QVERIFY2(!FirstDifference(Picture(*L), Before).empty(), P.Name.c_str());
+            QVERIFY2(Differ(Picture(*L), Before), P.Name.c_str());
         }
     }
 
@@ -110,23 +118,23 @@ private slots:
         QTest::addColumn<QByteArray>("Text");
         QTest::addColumn<QString>("Why");
         QTest::newRow("not json") << QByteArray("{\"format\": ") << "JSON";
-        QTest::newRow("trailing comma") << PresetText("A", R"("Font.Color": "red",)") << "JSON";
+        QTest::newRow("trailing comma") << PresetText("A", "\"Font.Color\": \"red\",") << "JSON";
         QTest::newRow("comment") << QByteArray("// mine\n") + PresetText("A", "") << "JSON";
-        QTest::newRow("duplicate key") << PresetText("A", R"("Font.Color": "red", "Font.Color": "blue")") << "twice";
+        QTest::newRow("duplicate key") << PresetText("A", "\"Font.Color\": \"red\", \"Font.Color\": \"blue\"") << "twice";
         QTest::newRow("not utf-8") << PresetText("A\xff", "") << "UTF-8";
-        QTest::newRow("other format") << QByteArray(R"({"format": "x", "version": 1, "name": "A", "properties": {}})") << "format";
-        QTest::newRow("unknown version") << QByteArray(R"({"format": "glyphora-preset", "version": 2, "name": "A", "properties": {}})") << "version 2";
-        QTest::newRow("no name") << QByteArray(R"({"format": "glyphora-preset", "version": 1, "properties": {}})") << "name";
-        QTest::newRow("unknown member") << QByteArray(R"({"format": "glyphora-preset", "version": 1, "name": "A", "properties": {}, "x": 1})") << "unknown member";
-        QTest::newRow("unknown path") << PresetText("A", R"("Effect.FontEffect.Glitter": 1)") << "Effect.FontEffect.Glitter";
-        QTest::newRow("caption") << PresetText("A", R"("Caption": "hello")") << "Caption";
-        QTest::newRow("no design path") << PresetText("A", R"("Width": 10)") << "Width";
-        QTest::newRow("bad colour") << PresetText("A", R"("Font.Color": "blurple")") << "Font.Color";
-        QTest::newRow("bad enum") << PresetText("A", R"("Effect.Quality": "aqUltra")") << "Effect.Quality";
-        QTest::newRow("out of range") << PresetText("A", R"("Effect.FontEffect.Shadow.Blur": 500)") << "0..100";
-        QTest::newRow("null value") << PresetText("A", R"("Effect.FontEffect.Blur": null)") << "Effect.FontEffect.Blur";
-        QTest::newRow("missing picture") << PresetText("A", R"("Effect.BackGround": "no-such.png")") << "no-such.png";
-        QTest::newRow("bad picture data") << PresetText("A", R"("Effect.BackGround": "data:;base64,@@@")") << "base64";
+        QTest::newRow("other format") << QByteArray("{\"format\": \"x\", \"version\": 1, \"name\": \"A\", \"properties\": {}}") << "format";
+        QTest::newRow("unknown version") << QByteArray("{\"format\": \"glyphora-preset\", \"version\": 2, \"name\": \"A\", \"properties\": {}}") << "version 2";
+        QTest::newRow("no name") << QByteArray("{\"format\": \"glyphora-preset\", \"version\": 1, \"properties\": {}}") << "name";
+        QTest::newRow("unknown member") << QByteArray("{\"format\": \"glyphora-preset\", \"version\": 1, \"name\": \"A\", \"properties\": {}, \"x\": 1}") << "unknown member";
+        QTest::newRow("unknown path") << PresetText("A", "\"Effect.FontEffect.Glitter\": 1") << "Effect.FontEffect.Glitter";
+        QTest::newRow("caption") << PresetText("A", "\"Caption\": \"hello\"") << "Caption";
+        QTest::newRow("no design path") << PresetText("A", "\"Width\": 10") << "Width";
+        QTest::newRow("bad colour") << PresetText("A", "\"Font.Color\": \"blurple\"") << "Font.Color";
+        QTest::newRow("bad enum") << PresetText("A", "\"Effect.Quality\": \"aqUltra\"") << "Effect.Quality";
+        QTest::newRow("out of range") << PresetText("A", "\"Effect.FontEffect.Shadow.Blur\": 500") << "0..100";
+        QTest::newRow("null value") << PresetText("A", "\"Effect.FontEffect.Blur\": null") << "Effect.FontEffect.Blur";
+        QTest::newRow("missing picture") << PresetText("A", "\"Effect.BackGround\": \"no-such.png\"") << "no-such.png";
+        QTest::newRow("bad picture data") << PresetText("A", "\"Effect.BackGround\": \"data:;base64,@@@\"") << "base64";
         QTest::newRow("built-in name") << PresetText("Gold gradient", "") << "taken";
     }
     void damagedFilesAreSkippedWithOneLineNamingThem() {
@@ -134,7 +142,7 @@ private slots:
         QFETCH(QString, Why);
         QTemporaryDir User;
         WriteText(User.filePath("bad.json"), Text);
-        WriteText(User.filePath("good.json"), PresetText("Good", R"("Font.Color": "#123456")"));
+        WriteText(User.filePath("good.json"), PresetText("Good", "\"Font.Color\": \"#123456\""));
         std::vector<std::string> Reports;
         const std::vector<TPreset> Presets =
             LoadPresets([&](const std::string& L) { Reports.push_back(L); }, BuiltInPresetFolder(), User.path().toStdString());
@@ -170,21 +178,21 @@ private slots:
         ApplyPreset(*Other, Read);
         QCOMPARE(TDesignState::Capture(*Other).Differences(TDesignState::Capture(*L)),
                  std::vector<std::string>{"Effect.FontEffect.Texture.Picture"}); // an equal copy, not the same one
-        QVERIFY(FirstDifference(Picture(*Other), Picture(*L)).empty());
+        QVERIFY(!Differ(Picture(*Other), Picture(*L)));
     }
 
     void jsonReaderIsStrict_data() {
         QTest::addColumn<QByteArray>("Text");
         QTest::addColumn<bool>("Valid");
-        QTest::newRow("object") << QByteArray(R"( {"a": [1, -2.5e3, true, false, null, "x\u00e9\ud83d\ude00"]} )") << true;
-        QTest::newRow("empty containers") << QByteArray(R"({"a": {}, "b": []})") << true;
-        QTest::newRow("leading zero") << QByteArray(R"({"a": 01})") << false;
-        QTest::newRow("bare word") << QByteArray(R"({"a": yes})") << false;
-        QTest::newRow("single quotes") << QByteArray(R"({'a': 1})") << false;
-        QTest::newRow("lone surrogate") << QByteArray(R"({"a": "\ud800"})") << false;
+        QTest::newRow("object") << QByteArray(" {\"a\": [1, -2.5e3, true, false, null, \"x\\u00e9\\ud83d\\ude00\"]} ") << true;
+        QTest::newRow("empty containers") << QByteArray("{\"a\": {}, \"b\": []}") << true;
+        QTest::newRow("leading zero") << QByteArray("{\"a\": 01}") << false;
+        QTest::newRow("bare word") << QByteArray("{\"a\": yes}") << false;
+        QTest::newRow("single quotes") << QByteArray("{'a': 1}") << false;
+        QTest::newRow("lone surrogate") << QByteArray("{\"a\": \"\\ud800\"}") << false;
         QTest::newRow("raw newline in string") << QByteArray("{\"a\": \"x\ny\"}") << false;
         QTest::newRow("overlong utf-8") << QByteArray("{\"a\": \"\xc0\xaf\"}") << false;
-        QTest::newRow("two values") << QByteArray(R"({} {})") << false;
+        QTest::newRow("two values") << QByteArray("{} {}") << false;
         QTest::newRow("deep nesting") << QByteArray(200, '[') + QByteArray(200, ']') << false;
     }
     void jsonReaderIsStrict() {
@@ -201,7 +209,10 @@ private slots:
 
     void jsonStringsRoundTrip() {
         const std::string Text = "a\"b\\c\n\t\x01 福 😀";
-        const TJsonValue V = ParseJson("{\"k\": " + JsonQuote(Text) + "}");
+        std::string Json = "{\"k\": ";
+        Json += JsonQuote(Text);
+        Json += '}';
+        const TJsonValue V = ParseJson(Json);
         QCOMPARE(V.Find("k")->String(), Text);
     }
 
@@ -254,7 +265,7 @@ private slots:
         };
         const TBitmap24 Regular = Draw(""), Bold = Draw("fsBold"), Italic = Draw("fsItalic");
         QVERIFY(Ink(Bold) > Ink(Regular) * 11 / 10); // visibly heavier
-        QVERIFY(!FirstDifference(Italic, Regular).empty());
+        QVERIFY(Differ(Italic, Regular));
         const long long I = Ink(Italic), R = Ink(Regular);
         QVERIFY(I > R * 9 / 10 && I < R * 11 / 10); // slanted, not heavier
     }
