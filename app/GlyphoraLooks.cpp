@@ -7,6 +7,7 @@
 #include "app/DockPanels.h"
 #include "app/EffectToolbars.h"
 #include "app/FontChooser.h"
+#include "app/Icons.h"
 #include "app/PresetGallery.h"
 #include "app/StyleGallery.h"
 #include "platform/AtomicFile.h"
