@@ -9,6 +9,7 @@
 #include "app/FontChooser.h"
 #include "app/Icons.h"
 #include "app/PresetGallery.h"
+#include "app/SettingsPanel.h"
 #include "app/StyleGallery.h"
 #include "platform/AtomicFile.h"
 #include "render/AACtrls/AALabel.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -26,6 +28,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <cstdio>
 
 namespace {
@@ -71,6 +74,15 @@ void TfrmGlyphora::CreateLookItems(QMenu* File, QMenu* Edit, QMenu* View) {
     dxBarAllFonts->setIcon(AppIcon("preferences-desktop-font"));
     connect(dxBarAllFonts, &QAction::triggered, this, &TfrmGlyphora::ChooseFromAllFonts);
     Edit->addAction(dxBarAllFonts);
+    // Under the style gallery too: the catalogue's styles first, any installed face a click away.
+    if (QWidget* Styles = SettingsPanel ? SettingsPanel->findChild<QWidget*>("tsSytles") : nullptr; Styles && Styles->layout()) {
+        auto* More = new QToolButton(Styles);
+        More->setObjectName("btnAllFonts");
+        More->setDefaultAction(dxBarAllFonts);
+        More->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        More->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        Styles->layout()->addWidget(More);
+    }
     Edit->addAction(dxBarBold);
     Edit->addAction(dxBarItalic);
 

@@ -7,6 +7,7 @@
 #include "app/Designer.h"
 #include "app/DesignHistory.h"
 #include "app/DockPanels.h"
+#include "app/FontChooser.h"
 #include "app/Glyphora.h"
 #include "app/PresetGallery.h"
 #include "render/AACtrls/AALabel.h"
@@ -141,6 +142,17 @@ void Drive(TfrmGlyphora& W) {
     Check(RenderedPixels(Label) == StartPixels, "Ctrl+Z three times gives back the first picture pixel for pixel");
     Shot(W, "p05-undone");
     (void)Start;
+
+    // The All Fonts chooser over the window, its previews drawn.
+    {
+        TFontChooser Chooser(Label, &W);
+        Chooser.show();
+        Chooser.DrawAllPreviews();
+        Settle(400);
+        Check(Chooser.Families().size() >= 3, QString("All Fonts lists %1 faces for 福寿").arg(Chooser.Families().size()));
+        Shot(Chooser, "p06-all-fonts");
+        Chooser.reject();
+    }
 
     std::printf("e2e: %d failure(s)\n", Failures);
     std::fflush(stdout);
