@@ -76,7 +76,7 @@ TFontChooser::TFontChooser(const TAALabel& Label, QWidget* Parent) : QDialog(Par
         Item->setIcon(QIcon(QPixmap::fromImage(Blank)));
         Item->setSizeHint(QSize(PreviewSize.width() + 200, PreviewSize.height() + 6));
     }
-    laCount->setText(tr("%n font(s) can draw the whole text", "", int(FFamilies.size())));
+    laCount->setText(tr("Fonts that can draw the whole text: %1").arg(FFamilies.size()));
     connect(edSearch, &QLineEdit::textChanged, this, &TFontChooser::ApplyFilter);
     SelectFamily(CurrentFace);
     FPreviewTimer = new QTimer(this);
