@@ -58,6 +58,7 @@ constexpr std::int64_t StyleBold = 1, StyleItalic = 2; // bits of Font.Style
 
 void TfrmGlyphora::CreateLookItems(QMenu* File, QMenu* Edit, QMenu* View) {
     dxBarSaveLookAsPreset = Action("dxBarSaveLookAsPreset", tr("Save Look As Preset\u2026"));
+    dxBarSaveLookAsPreset->setIcon(AppIcon("document-save-as"));
     connect(dxBarSaveLookAsPreset, &QAction::triggered, this, [this] { SaveLookAsPreset(); });
     File->insertAction(findChild<QAction*>("dxBarLargeButton2"), dxBarSaveLookAsPreset);
 
@@ -87,6 +88,7 @@ void TfrmGlyphora::CreateLookItems(QMenu* File, QMenu* Edit, QMenu* View) {
     Edit->addAction(dxBarItalic);
 
     dxBarShowPresets = Action("dxBarShowPresets", tr("Presets Panel"));
+    dxBarShowPresets->setIcon(AppIcon("view-grid"));
     dxBarShowPresets->setCheckable(true);
     dxBarShowPresets->setChecked(true);
     View->insertAction(dxBarSettings, dxBarShowPresets);
