@@ -267,6 +267,7 @@ void TfrmGlyphora::CreateMenus() {
         Edit->addAction(Action(Name, tr(Caption)));
     Edit->addAction(findChild<QAction*>("dxbOuline"));
     Edit->addAction(Action("dxBarEditStyle", tr("Style")));
+    CreateLookItems(File, Edit, View);
 
     QMenu* EffectMenu = Bar->addMenu(tr("&Effect"));
     EffectMenu->setObjectName("dxBarEffect");
@@ -332,6 +333,7 @@ void TfrmGlyphora::CreateToolbars() {
     Other = EffectBars->Other;
     Shadow = EffectBars->Shadow;
     Effect = EffectBars->Effect;
+    AddLookButtons();
     WireEditMenus();
 }
 
@@ -415,9 +417,11 @@ void TfrmGlyphora::CreatePanels() {
                              dxCInfoTabs, *FAutoHide);
     dxCInfo->SetTabContainer(dxCInfoTabs);
 
-    for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dxCInfo})
+    CreateLookPanel();
+
+    for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dpPresets, dxCInfo})
         FAutoHide->Add(Panel);
-    for (TDockPanel* Panel : {dpDictionary, dxDockPanel2, dpSettings, dxCInfo})
+    for (TDockPanel* Panel : {dpDictionary, dxDockPanel2, dpSettings, dpPresets, dxCInfo})
         Panel->SetAutoHide(true);
     for (TDockPanel* Panel : {dpSettings, dpSymbolLibrary, dpDictionary})
         connect(Panel, &TDockPanel::AutoHideChanged, this, &TfrmGlyphora::PanelLayoutChanged);
@@ -580,7 +584,7 @@ void TfrmGlyphora::showEvent(QShowEvent* Event) {
         FShownOnce = true;
         FitOnScreen();
         // Dock sizes given before the first layout are only hints; give them again on the real frame.
-        for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dxCInfo})
+        for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dpPresets, dxCInfo})
             if (!Panel->AutoHide() && Panel->isVisible())
                 resizeDocks({Panel}, {Panel->PanelSize()},
                             Panel->Side() == Qt::BottomDockWidgetArea ? Qt::Vertical : Qt::Horizontal);

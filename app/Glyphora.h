@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ class TVendorTreeModel;
 class TInfoList;
 class TSettingsPanel;
 class TStartupProgress;
+class TFontChooser;
+class TPresetGallery;
 struct TDictNodeData;
 
 // Where the window takes its scripts from and how it reports.
@@ -177,6 +180,31 @@ public:
     // replace it; by default a small menu at the mouse.
     std::function<int(const QString& File)> AskPictureUse;
 
+    // --- looks (GlyphoraLooks.cpp) ---
+    // Reads the built-in and the user's presets into the "Presets" panel (a damaged file: one line on
+    // stderr and in the console) and draws their thumbnails.
+    void LoadPresetGallery();
+    // Redraws the thumbnails when the preview's text, face or size changed since the last time (or
+    // Always).
+    void RefreshPresetThumbnails(bool Always);
+    // The gallery's preset Index on the preview, as one undo step.
+    void ApplyPresetAt(int Index);
+    // File > Save Look As Preset: asks a name (AskPresetName), asks before replacing one
+    // (AskPresetOverwrite), writes the user's preset file atomically and shows it in the gallery.
+    bool SaveLookAsPreset();
+    std::function<std::optional<QString>()> AskPresetName;
+    std::function<bool(const QString& Name)> AskPresetOverwrite;
+    // Edit > All Fonts: the chooser, run by RunFontChooser when set (tests), which returns the family
+    // chosen or "".
+    void ChooseFromAllFonts();
+    std::function<QString(TFontChooser&)> RunFontChooser;
+    // The preview's face as one undo step; the style gallery and combo follow.
+    void SetFontFamily(const QString& Family);
+    // Bold (1) or Italic (2) of Font.Style on or off, as one undo step.
+    void SetFontStyleFlag(std::int64_t Bit, bool On);
+    // The Bold and Italic switches show the preview's font.
+    void ShowFontStyleToggles();
+
     // Invoked once after the preview has first been painted (screenshots, start-up timing).
     std::function<void()> OnFirstPaint;
 
@@ -201,6 +229,9 @@ private:
     void CreatePreview();
     void CreateConsole(QTabWidget* Container);
     void CreateDesktopItems(QMenu* File, QMenu* View);
+    void CreateLookItems(QMenu* File, QMenu* Edit, QMenu* View);
+    void CreateLookPanel();
+    void AddLookButtons();
     void ShowCaptionInField();
     void ShowSettingsNote(const QString& Note);
     void FitStatusBar();
@@ -263,6 +294,13 @@ public:
     QActionGroup* dxBarTheme = nullptr;
     QLineEdit* edCaption = nullptr;
     QTimer* tmrClearMem = nullptr;
+    TDockPanel* dpPresets = nullptr;
+    TPresetGallery* PresetGallery = nullptr;
+    QAction* dxBarSaveLookAsPreset = nullptr;
+    QAction* dxBarShowPresets = nullptr;
+    QAction* dxBarAllFonts = nullptr;
+    QAction* dxBarBold = nullptr;
+    QAction* dxBarItalic = nullptr;
 
 private:
     TDictTreeModel* FDictModel = nullptr;
@@ -276,6 +314,8 @@ private:
     std::unique_ptr<TUserSettings> FSettings;
     TRecentFiles* FRecent = nullptr;
     QTimer* FCaptionPause = nullptr;
+    QTimer* FPresetThumbnails = nullptr;
+    QString FPresetThumbnailsOf; // the text, face and size the thumbnails show
     bool FOtherWrapped = false;
     bool FEffectWrapped = false;
     bool FIconsDark = false;

@@ -207,14 +207,14 @@ void TfrmGlyphora::UseSettings(std::unique_ptr<TUserSettings> Settings) {
 
     // The panels first (pinned or auto-hidden, shown or closed, their sizes), then the docked
     // layout over them, then the window's place.
-    for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dxCInfo}) {
+    for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dpPresets, dxCInfo}) {
         const QString Key = "Panels/" + Panel->objectName() + "/";
         if (const QVariant Size = S.Value(Key + "Size"); Size.isValid()) Panel->SetPanelSize(Size.toInt());
         if (const QVariant Auto = S.Value(Key + "AutoHide"); Auto.isValid()) Panel->SetAutoHide(Auto.toBool());
     }
     const QByteArray State = QByteArray::fromBase64(S.Value("Window/State").toByteArray());
     if (!State.isEmpty()) restoreState(State, LayoutVersion);
-    for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dxCInfo}) {
+    for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dpPresets, dxCInfo}) {
         const QString Key = "Panels/" + Panel->objectName() + "/";
         if (const QVariant Shown = S.Value(Key + "Visible"); Shown.isValid()) Panel->SetPanelVisible(Shown.toBool());
         // A docked panel the layout did not know keeps its place.
@@ -232,7 +232,7 @@ void TfrmGlyphora::SaveSettings() {
     TUserSettings& S = *FSettings;
     S.SetValue("Window/Geometry", QString::fromLatin1(saveGeometry().toBase64()));
     S.SetValue("Window/State", QString::fromLatin1(saveState(LayoutVersion).toBase64()));
-    for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dxCInfo}) {
+    for (TDockPanel* Panel : {dpSymbolLibrary, dpDictionary, dxDockPanel2, dpSettings, dpPresets, dxCInfo}) {
         const QString Key = "Panels/" + Panel->objectName() + "/";
         S.SetValue(Key + "AutoHide", Panel->AutoHide());
         S.SetValue(Key + "Visible", Panel->PanelVisible());

@@ -2,6 +2,7 @@
 #include "cli/BatchManifest.h"
 
 #include "cli/CliSupport.h"
+#include "cli/Commands.h"
 #include "cli/JsonLine.h"
 #include "render/AAEngine/AALabelEngine.h"
 #include "render/AAEngine/LabelProperties.h"
@@ -96,6 +97,11 @@ const std::vector<TManifestKey>& ManifestKeys() {
          [](const TJsonValue& V, TRenderOptions& O, const std::string&) {
              O.Background = ScalarText(V, "background");
              CheckColor(*O.Background, "background");
+         }},
+        {"preset",
+         [](const TJsonValue& V, TRenderOptions& O, const std::string&) {
+             O.Preset = ScalarText(V, "preset");
+             OfferedPreset(*O.Preset);
          }},
         {"alpha",
          [](const TJsonValue& V, TRenderOptions& O, const std::string&) {

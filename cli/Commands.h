@@ -10,6 +10,7 @@
 #include <vector>
 
 class TAALabel;
+struct TPreset;
 
 int RunRenderCommand(const std::vector<std::string>& Args);
 // The same with --doc FILE.sym: the saved design is read by the application scripts (the interpreter
@@ -49,6 +50,9 @@ using TDocumentJobRunner = std::function<void(const TRenderOptions& Job)>;
 // per line over several threads; RunDocumentJob (empty: such lines fail) runs the document jobs, on
 // the calling thread.
 int RunBatchCommand(const std::vector<std::string>& Args, const TDocumentJobRunner& RunDocumentJob);
+// The preset called Name among those the program offers (read and checked once a process); EUsage
+// naming the way to list them when there is none.
+const TPreset& OfferedPreset(const std::string& Name);
 // The command line of the render command that runs Job (for a module that carries it).
 std::vector<std::string> RenderCommandLine(const TRenderOptions& Job);
 // The start-up look (the render defaults) on one line, for the help text.

@@ -13,6 +13,7 @@
 #include "cli/RenderJob.h"
 #include "render/AAEngine/AALabelEngine.h"
 #include "render/AAEngine/LabelProperties.h"
+#include "render/AAEngine/PresetLook.h"
 #include "render/AAEngine/PreviewSettings.h"
 #include "render/AAEngine/ScaledPicture.h"
 
@@ -85,6 +86,8 @@ TRenderOptions ParseRender(const std::vector<std::string>& Args) {
             O.Color = R.Take();
         else if (Name == "--background")
             O.Background = R.Take();
+        else if (Name == "--preset")
+            O.Preset = R.Take();
         else if (Name == "--png-compression") {
             const std::string V = R.Take();
             if (V == "fast")
@@ -154,6 +157,20 @@ bool IsDocumentJob(const TRenderOptions& O) {
     return !O.Document.empty() || EndsWithNoCase(O.Output, ".sym");
 }
 
+const std::vector<TPreset>& OfferedPresets() {
+    // Read and checked once a process (a batch asks for them once a job); a damaged file costs one
+    // line on stderr, never the job.
+    static const std::vector<TPreset> Presets =
+        LoadPresets([](const std::string& Line) { std::fprintf(stderr, "glyphora: warning: %s\n", Line.c_str()); });
+    return Presets;
+}
+
+const TPreset& OfferedPreset(const std::string& Name) {
+    const TPreset* P = FindPreset(OfferedPresets(), Name);
+    if (!P) throw EUsage("no preset is called '" + Name + "' (glyphora render --list-presets lists them)");
+    return *P;
+}
+
 void RunRenderJob(const TRenderOptions& O, const TRenderHooks& Hooks) {
     const TDocumentLoader LoadDocument = Hooks.LoadDocument;
     const TDocumentSaver SaveDocument = Hooks.SaveDocument;
@@ -172,6 +189,7 @@ void RunRenderJob(const TRenderOptions& O, const TRenderHooks& Hooks) {
         LoadDocument(Label, O.Document);
     else
         throw EGlyphora("render --doc is not available in this build (it needs the application scripts)");
+    if (O.Preset) ApplyPreset(Label, OfferedPreset(*O.Preset));
     try {
         if (O.FontName) SetLabelPropertyFromText(Label, "Font.Name", *O.FontName);
         if (O.Size) SetLabelProperty(Label, "Font.Height", std::int64_t(-*O.Size));
@@ -267,6 +285,7 @@ std::vector<std::string> RenderCommandLine(const TRenderOptions& O) {
     if (O.Size) Options.insert(Options.end(), {"--size", std::to_string(*O.Size)});
     if (O.Color) Options.insert(Options.end(), {"--color", *O.Color});
     if (O.Background) Options.insert(Options.end(), {"--background", *O.Background});
+    if (O.Preset) Options.insert(Options.end(), {"--preset", *O.Preset});
     if (O.Alpha) Options.push_back("--alpha");
     if (O.MemoryLimit) Options.insert(Options.end(), {"--memory-limit", std::to_string(*O.MemoryLimit)});
     for (const TSetting& S : O.Settings)
@@ -281,6 +300,11 @@ std::vector<std::string> RenderCommandLine(const TRenderOptions& O) {
 }
 
 static bool ListsProperties(const std::vector<std::string>& Args) {
+    if (std::find(Args.begin(), Args.end(), "--list-presets") != Args.end()) {
+        for (const TPreset& P : OfferedPresets())
+            std::printf("%s\n", P.Name.c_str());
+        return true;
+    }
     if (std::find(Args.begin(), Args.end(), "--list-properties") == Args.end()) return false;
     PrintRenderProperties();
     return true;

@@ -26,6 +26,7 @@ struct TRenderOptions {
     std::optional<int> Size;
     std::optional<std::string> Color;
     std::optional<std::string> Background;
+    std::optional<std::string> Preset; // --preset: a named look, before every other setting
     std::vector<TSetting> Settings;
     TPngCompression Compression = TPngCompression::pcFast;
     std::optional<std::uint64_t> MemoryLimit;

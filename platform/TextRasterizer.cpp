@@ -726,6 +726,59 @@ bool TTextRasterizer::KnowsFamily(const std::string& Name) {
     return Known;
 }
 
+std::vector<TTextRasterizer::TFamily> TTextRasterizer::FamiliesCovering(std::u16string_view Text) {
+    FcCharSet* Need = FcCharSetCreate();
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        char32_t C = Text[I];
+        if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF)
+            C = 0x10000 + ((C - 0xD800) << 10) + (Text[++I] - 0xDC00);
+        // Line breaks and spaces are no glyphs a face must draw.
+        if (C <= 0x20 || (C >= 0x7F && C <= 0xA0) || C == 0x3000 || (C >= 0xD800 && C <= 0xDFFF)) continue;
+        FcCharSetAddChar(Need, FcChar32(C));
+    }
+    std::vector<TFamily> Families;
+    {
+        std::lock_guard<std::mutex> Guard(FImpl->Lock);
+        std::lock_guard<std::mutex> FcGuard(SharedFontConfig().Lock);
+        FcPattern* Pat = FcPatternCreate();
+        FcPatternAddCharSet(Pat, FC_CHARSET, Need);
+        FcPatternAddBool(Pat, FC_SCALABLE, FcTrue);
+        FcObjectSet* Props = FcObjectSetBuild(FC_FAMILY, FC_LANG, nullptr);
+        FcFontSet* Found = FcFontList(FImpl->Config, Pat, Props);
+        if (Found) {
+            std::map<std::string, bool> Seen; // family -> any of its faces is made for CJK
+            for (int K = 0; K < Found->nfont; ++K) {
+                FcChar8* Family = nullptr;
+                if (FcPatternGetString(Found->fonts[K], FC_FAMILY, 0, &Family) != FcResultMatch) continue;
+                FcLangSet* Langs = nullptr;
+                bool Cjk = false;
+                if (FcPatternGetLangSet(Found->fonts[K], FC_LANG, 0, &Langs) == FcResultMatch)
+                    for (const char* L : {"zh-cn", "zh-tw", "zh-hk", "ja", "ko"})
+                        Cjk = Cjk || FcLangSetHasLang(Langs, reinterpret_cast<const FcChar8*>(L)) == FcLangEqual;
+                bool& Entry = Seen[reinterpret_cast<const char*>(Family)];
+                Entry = Entry || Cjk;
+            }
+            for (const auto& [Name, Cjk] : Seen)
+                Families.push_back({Name, Cjk});
+            FcFontSetDestroy(Found);
+        }
+        FcObjectSetDestroy(Props);
+        FcPatternDestroy(Pat);
+    }
+    FcCharSetDestroy(Need);
+    auto Lower = [](std::string S) {
+        for (char& C : S)
+            if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
+        return S;
+    };
+    std::sort(Families.begin(), Families.end(), [&](const TFamily& A, const TFamily& B) {
+        if (A.Cjk != B.Cjk) return A.Cjk;
+        const std::string LA = Lower(A.Name), LB = Lower(B.Name);
+        return LA != LB ? LA < LB : A.Name < B.Name;
+    });
+    return Families;
+}
+
 // ---- layout ----
 //
 // Every consumer of a caption's placement (measuring, the mask, the vector exports, the cutting

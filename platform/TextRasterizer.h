@@ -60,6 +60,15 @@ public:
     // system's) turn into one; false for a name fontconfig only falls back from.
     bool KnowsFamily(const std::string& Name);
 
+    // The installed scalable families that have every character of Text (white space and control
+    // characters aside), each once by its first name: those made for Chinese, Japanese or Korean
+    // first, then the rest, each group by name (ASCII case ignored).
+    struct TFamily {
+        std::string Name;
+        bool Cjk = false;
+    };
+    std::vector<TFamily> FamiliesCovering(std::u16string_view Text);
+
     // The unscaled, unhinted outline of character C in the face that draws it for Font (primary or
     // per-character fallback), emboldened as the text is when bold is synthesised. False when no
     // face has the character or its glyph is not an outline.

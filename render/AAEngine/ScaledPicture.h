@@ -3,6 +3,9 @@
 // enlargement of its pixels, so that a poster or a printed page is sharp.
 #pragma once
 
+#include "platform/Bitmap.h"
+
+#include <functional>
 #include <memory>
 
 class TAALabel;
@@ -13,3 +16,9 @@ class TAALabelEngine;
 std::unique_ptr<TAALabel> ScaledLabel(TAALabel& Source, double Scale);
 // The same without the toolkit: an engine, for the headless commands and the screen's sharp copy.
 std::unique_ptr<TAALabelEngine> ScaledEngine(TAALabelEngine& Source, double Scale);
+
+// A small picture of Source's design after Change (a face, a preset) on a copy of it: drawn by the
+// engine with the font scaled to about TextHeight pixels (never enlarged), so that a chooser shows
+// what the picture will be. Source is left as it is.
+TBitmap24 SmallPicture(const TAALabelEngine& Source, const std::function<void(TAALabelEngine&)>& Change,
+                       int TextHeight);

@@ -25,6 +25,7 @@ for f in \
   share/glyphora/gui.co share/glyphora/crypto.co share/glyphora/glyphora-fonts.conf \
   share/glyphora/Libs/unihan_data.py share/glyphora/Libs/startup_look.txt \
   share/glyphora/data/chardata.sqlite3 share/glyphora/help/index.html \
+  share/glyphora/presets/02-gold-gradient.json share/glyphora/presets/rice-paper.png \
   share/applications/org.glyphora.Glyphora.desktop \
   share/icons/hicolor/scalable/apps/org.glyphora.Glyphora.svg \
   share/icons/hicolor/16x16/apps/org.glyphora.Glyphora.png \
@@ -67,6 +68,8 @@ fresh "$p/bin/glyphora" render 福 -o "$work/fu.png" || fail "render from the mo
 file "$work/fu.png" | grep -q 'PNG image data' || fail "render wrote no PNG"
 fresh "$p/bin/glyphora" render 福 -o "$work/fu.sym" || fail "render to a document from the moved tree"
 fresh "$p/bin/glyphora" render --doc "$work/fu.sym" -o "$work/doc.bmp" || fail "render --doc from the moved tree"
+[ "$(fresh "$p/bin/glyphora" render --list-presets 2>&1 | wc -l)" -ge 12 ] || fail "the moved tree lists its presets"
+fresh "$p/bin/glyphora" render 福 --preset "Ink on rice paper" -o "$work/ink.png" || fail "a preset with its picture from the moved tree"
 start=$(date +%s%N)
 fresh "$p/bin/glyphora" translate love >"$work/love.txt" || fail "translate from the moved tree"
 took=$((($(date +%s%N) - start) / 1000000))
