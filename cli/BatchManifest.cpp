@@ -3,9 +3,9 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/JsonLine.h"
 #include "render/AAEngine/AALabelEngine.h"
 #include "render/AAEngine/LabelProperties.h"
+#include "platform/Json.h"
 
 #include <charconv>
 #include <functional>
@@ -14,26 +14,46 @@
 
 namespace {
 
+using TJsonKind = TJsonValue::TKind;
+
+const char* KindName(const TJsonValue& V) {
+    switch (V.Kind()) {
+    case TJsonKind::jkNull:
+        return "null";
+    case TJsonKind::jkBool:
+        return "a boolean";
+    case TJsonKind::jkNumber:
+        return "a number";
+    case TJsonKind::jkString:
+        return "a string";
+    case TJsonKind::jkArray:
+        return "an array";
+    case TJsonKind::jkObject:
+        return "an object";
+    }
+    return "a value";
+}
+
 std::string Resolve(const std::string& Folder, const std::string& Path) {
     if (Path.empty() || Path[0] == '/' || Folder.empty()) return Path;
     return Folder + "/" + Path;
 }
 
 const std::string& RequireString(const TJsonValue& V, const std::string& Key) {
-    if (V.Kind != TJsonValue::jkString) throw EUsage("\"" + Key + "\" needs a string, not " + V.KindName());
-    return V.Text;
+    if (V.Kind() != TJsonKind::jkString) throw EUsage("\"" + Key + "\" needs a string, not " + KindName(V));
+    return V.String();
 }
 
 // A string as written, or a number or boolean spelled as the command line would take it.
 std::string ScalarText(const TJsonValue& V, const std::string& Key) {
-    switch (V.Kind) {
-    case TJsonValue::jkString:
-    case TJsonValue::jkNumber:
-        return V.Text;
-    case TJsonValue::jkBool:
-        return V.Bool ? "1" : "0";
+    switch (V.Kind()) {
+    case TJsonKind::jkString:
+    case TJsonKind::jkNumber:
+        return V.String();
+    case TJsonKind::jkBool:
+        return V.Bool() ? "1" : "0";
     default:
-        throw EUsage("\"" + Key + "\" needs a string, number or boolean, not " + V.KindName());
+        throw EUsage("\"" + Key + "\" needs a string, number or boolean, not " + KindName(V));
     }
 }
 
@@ -81,11 +101,11 @@ const std::vector<TManifestKey>& ManifestKeys() {
         {"size",
          [](const TJsonValue& V, TRenderOptions& O, const std::string&) {
              int Size = 0;
-             const auto R = std::from_chars(V.Text.data(), V.Text.data() + V.Text.size(), Size);
-             if (V.Kind != TJsonValue::jkNumber || R.ec != std::errc() || R.ptr != V.Text.data() + V.Text.size() ||
+             const auto R = std::from_chars(V.String().data(), V.String().data() + V.String().size(), Size);
+             if (V.Kind() != TJsonKind::jkNumber || R.ec != std::errc() || R.ptr != V.String().data() + V.String().size() ||
                  Size < 1 || Size > 32767)
                  throw EUsage("\"size\" needs a whole number from 1 to 32767, not " +
-                              (V.Kind == TJsonValue::jkNumber ? V.Text : std::string(V.KindName())));
+                              (V.Kind() == TJsonKind::jkNumber ? V.String() : std::string(KindName(V))));
              O.Size = Size;
          }},
         {"color",
@@ -105,16 +125,16 @@ const std::vector<TManifestKey>& ManifestKeys() {
          }},
         {"alpha",
          [](const TJsonValue& V, TRenderOptions& O, const std::string&) {
-             if (V.Kind != TJsonValue::jkBool) throw EUsage("\"alpha\" needs true or false, not " + std::string(V.KindName()));
-             O.Alpha = V.Bool;
+             if (V.Kind() != TJsonKind::jkBool) throw EUsage("\"alpha\" needs true or false, not " + std::string(KindName(V)));
+             O.Alpha = V.Bool();
          }},
         {"set",
          [](const TJsonValue& V, TRenderOptions& O, const std::string& F) {
-             if (V.Kind != TJsonValue::jkObject)
-                 throw EUsage("\"set\" needs an object of PATH: VALUE, not " + std::string(V.KindName()));
+             if (V.Kind() != TJsonKind::jkObject)
+                 throw EUsage("\"set\" needs an object of PATH: VALUE, not " + std::string(KindName(V)));
              // Each value is tried on a label of its own, so that a bad one is found before rendering.
              TAALabelEngine Trial;
-             for (const auto& [Path, Value] : V.Members) {
+             for (const auto& [Path, Value] : V.Members()) {
                  const TPropInfo* Info = FindLabelProperty(Path);
                  if (!Info && Path != "Caption") throw EUsage("\"set\": no property \"" + Path + "\" (see render --list-properties)");
                  std::string Text = ScalarText(Value, "set." + Path);
@@ -148,12 +168,15 @@ TRenderOptions ParseManifestLine(std::string_view Line, const std::string& Folde
     try {
         Object = ParseJson(Line);
     } catch (const EJsonError& E) {
-        throw EUsage(std::string("not JSON: ") + E.what());
+        // One line of the manifest is one JSON text: its own line number is the manifest's.
+        std::string Why = E.what();
+        if (Why.rfind("line 1, ", 0) == 0) Why.erase(0, 8);
+        throw EUsage("not JSON: " + Why);
     }
-    if (Object.Kind != TJsonValue::jkObject) throw EUsage(std::string("a line holds one JSON object, not ") + Object.KindName());
+    if (Object.Kind() != TJsonKind::jkObject) throw EUsage(std::string("a line holds one JSON object, not ") + KindName(Object));
     TRenderOptions O;
     bool HaveText = false;
-    for (const auto& [Key, Value] : Object.Members) {
+    for (const auto& [Key, Value] : Object.Members()) {
         const TManifestKey* Found = nullptr;
         for (const TManifestKey& K : ManifestKeys())
             if (Key == K.Name) Found = &K;

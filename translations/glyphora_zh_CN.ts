@@ -229,6 +229,102 @@
         <source>Transparent</source>
         <translation>透明</translation>
     </message>
+    <message>
+        <source>Stroke</source>
+        <translation>描边</translation>
+    </message>
+    <message>
+        <source>Stroke Width</source>
+        <translation>描边宽度</translation>
+    </message>
+    <message>
+        <source>Stroke Color</source>
+        <translation>描边颜色</translation>
+    </message>
+    <message>
+        <source>Stroke Alpha</source>
+        <translation>描边透明度</translation>
+    </message>
+    <message>
+        <source>Second Stroke</source>
+        <translation>第二描边</translation>
+    </message>
+    <message>
+        <source>Second Stroke Width</source>
+        <translation>第二描边宽度</translation>
+    </message>
+    <message>
+        <source>Second Stroke Color</source>
+        <translation>第二描边颜色</translation>
+    </message>
+    <message>
+        <source>Second Stroke Alpha</source>
+        <translation>第二描边透明度</translation>
+    </message>
+    <message>
+        <source>Glow</source>
+        <translation>外发光</translation>
+    </message>
+    <message>
+        <source>Glow Size</source>
+        <translation>外发光大小</translation>
+    </message>
+    <message>
+        <source>Glow Color</source>
+        <translation>外发光颜色</translation>
+    </message>
+    <message>
+        <source>Glow Alpha</source>
+        <translation>外发光透明度</translation>
+    </message>
+    <message>
+        <source>Inner Shadow</source>
+        <translation>内阴影</translation>
+    </message>
+    <message>
+        <source>Inner Shadow Offset X</source>
+        <translation>内阴影水平偏移</translation>
+    </message>
+    <message>
+        <source>Inner Shadow Offset Y</source>
+        <translation>内阴影垂直偏移</translation>
+    </message>
+    <message>
+        <source>Inner Shadow Blur</source>
+        <translation>内阴影模糊</translation>
+    </message>
+    <message>
+        <source>Inner Shadow Color</source>
+        <translation>内阴影颜色</translation>
+    </message>
+    <message>
+        <source>Inner Shadow Alpha</source>
+        <translation>内阴影透明度</translation>
+    </message>
+    <message>
+        <source>Bevel</source>
+        <translation>斜面浮雕</translation>
+    </message>
+    <message>
+        <source>Bevel Depth</source>
+        <translation>斜面浮雕深度</translation>
+    </message>
+    <message>
+        <source>Bevel Size</source>
+        <translation>斜面浮雕大小</translation>
+    </message>
+    <message>
+        <source>Bevel Angle</source>
+        <translation>斜面浮雕角度</translation>
+    </message>
+    <message>
+        <source>Bevel Highlight</source>
+        <translation>斜面浮雕高光</translation>
+    </message>
+    <message>
+        <source>Bevel Shadow Color</source>
+        <translation>斜面浮雕阴影颜色</translation>
+    </message>
 </context>
 <context>
     <name>TDocumentCommands</name>
@@ -408,6 +504,21 @@
     </message>
 </context>
 <context>
+    <name>TFontChooser</name>
+    <message>
+        <source>All Fonts</source>
+        <translation>全部字体</translation>
+    </message>
+    <message>
+        <source>Search fonts</source>
+        <translation>搜索字体</translation>
+    </message>
+    <message>
+        <source>Fonts that can draw the whole text: %1</source>
+        <translation>能显示全部文字的字体：%1</translation>
+    </message>
+</context>
+<context>
     <name>THelpWindow</name>
     <message>
         <source>Glyphora Help</source>
@@ -449,6 +560,17 @@
     <message>
         <source>No picture</source>
         <translation>无图片</translation>
+    </message>
+</context>
+<context>
+    <name>TPresetGallery</name>
+    <message>
+        <source>Save Look As Preset…</source>
+        <translation>将外观存为预设…</translation>
+    </message>
+    <message>
+        <source>%1 (your own: %2)</source>
+        <translation>%1（自定义：%2）</translation>
     </message>
 </context>
 <context>
@@ -663,6 +785,202 @@
         <source>VertMirror</source>
         <translation>垂直镜像</translation>
     </message>
+    <message>
+        <source>Stroke</source>
+        <translation>描边</translation>
+    </message>
+    <message>
+        <source>Show Stroke</source>
+        <translation>显示描边</translation>
+    </message>
+    <message>
+        <source>A ring of colour around the characters, behind their fill</source>
+        <translation>文字外围的一圈颜色，位于文字填充之后</translation>
+    </message>
+    <message>
+        <source>Second Stroke</source>
+        <translation>第二描边</translation>
+    </message>
+    <message>
+        <source>Show Second Stroke</source>
+        <translation>显示第二描边</translation>
+    </message>
+    <message>
+        <source>A second ring outside the first, for a double outline</source>
+        <translation>第一圈之外的第二圈，形成双重描边</translation>
+    </message>
+    <message>
+        <source>Width:</source>
+        <translation>宽度：</translation>
+    </message>
+    <message>
+        <source>Width of the ring in pixels</source>
+        <translation>描边宽度（像素）</translation>
+    </message>
+    <message>
+        <source>Color:</source>
+        <translation>颜色：</translation>
+    </message>
+    <message>
+        <source>Opacity of the ring in percent</source>
+        <translation>描边不透明度（百分比）</translation>
+    </message>
+    <message>
+        <source>Str&amp;oke</source>
+        <translation>描边(&amp;O)</translation>
+    </message>
+    <message>
+        <source>G&amp;low</source>
+        <translation>外发光(&amp;L)</translation>
+    </message>
+    <message>
+        <source>Show Glow</source>
+        <translation>显示外发光</translation>
+    </message>
+    <message>
+        <source>A soft halo around the characters and their strokes</source>
+        <translation>环绕文字及其描边的柔和光晕</translation>
+    </message>
+    <message>
+        <source>How far the glow reaches, in pixels</source>
+        <translation>发光范围（像素）</translation>
+    </message>
+    <message>
+        <source>Opacity of the glow in percent</source>
+        <translation>发光不透明度（百分比）</translation>
+    </message>
+    <message>
+        <source>Show Inner Shadow</source>
+        <translation>显示内阴影</translation>
+    </message>
+    <message>
+        <source>A shadow inside the characters, as if they were cut into the surface</source>
+        <translation>文字内部的阴影，如同刻入表面</translation>
+    </message>
+    <message>
+        <source>How far the shadow&apos;s edge softens, in pixels</source>
+        <translation>阴影边缘的柔化范围（像素）</translation>
+    </message>
+    <message>
+        <source>Opacity of the shadow in percent</source>
+        <translation>阴影不透明度（百分比）</translation>
+    </message>
+    <message>
+        <source>Shift of the shadow to the right (negative: left)</source>
+        <translation>阴影向右偏移（负值向左）</translation>
+    </message>
+    <message>
+        <source>Shift of the shadow downwards (negative: up)</source>
+        <translation>阴影向下偏移（负值向上）</translation>
+    </message>
+    <message>
+        <source>Inner Shadow</source>
+        <translation>内阴影</translation>
+    </message>
+    <message>
+        <source>Show Bevel</source>
+        <translation>显示斜面浮雕</translation>
+    </message>
+    <message>
+        <source>Raise the characters and light them from one side</source>
+        <translation>使文字凸起并从一侧照亮</translation>
+    </message>
+    <message>
+        <source>Depth:</source>
+        <translation>深度：</translation>
+    </message>
+    <message>
+        <source>Strength of the light and shade in percent</source>
+        <translation>明暗强度（百分比）</translation>
+    </message>
+    <message>
+        <source>Width of the slope from the edge inwards, in pixels</source>
+        <translation>斜面自边缘向内的宽度（像素）</translation>
+    </message>
+    <message>
+        <source>Light:</source>
+        <translation>光源：</translation>
+    </message>
+    <message>
+        <source>Direction the light comes from, in degrees (90: from above, 135: from the upper left)</source>
+        <translation>光线照来的方向（度；90：来自上方，135：来自左上方）</translation>
+    </message>
+    <message>
+        <source>Highlight:</source>
+        <translation>高光：</translation>
+    </message>
+    <message>
+        <source>Shadow:</source>
+        <translation>阴影：</translation>
+    </message>
+    <message>
+        <source>Bevel</source>
+        <translation>斜面浮雕</translation>
+    </message>
+    <message>
+        <source>&amp;Inside</source>
+        <translation>内部(&amp;I)</translation>
+    </message>
+    <message>
+        <source>Text &amp;Layout</source>
+        <translation>文字排版(&amp;L)</translation>
+    </message>
+    <message>
+        <source>Letter spacing:</source>
+        <translation>字间距：</translation>
+    </message>
+    <message>
+        <source>Extra space between two characters, in pixels; negative values draw them closer</source>
+        <translation>两个字符之间增加的距离（像素）；负值使字符靠得更近</translation>
+    </message>
+    <message>
+        <source>Line spacing:</source>
+        <translation>行距：</translation>
+    </message>
+    <message>
+        <source>Distance from one line (or column) to the next, in percent of the font&apos;s line height; 100 % is the font&apos;s own</source>
+        <translation>相邻两行（或两列）之间的距离，以字体行高的百分比表示；100% 即字体本身的行距</translation>
+    </message>
+    <message>
+        <source>Vertical text</source>
+        <translation>竖排文字</translation>
+    </message>
+    <message>
+        <source>Characters from top to bottom, lines as columns from right to left, with the font&apos;s vertical punctuation</source>
+        <translation>文字从上到下排列，各行成为从右到左的列，并使用字体的竖排标点</translation>
+    </message>
+    <message>
+        <source>Warp</source>
+        <translation>变形</translation>
+    </message>
+    <message>
+        <source>Arc</source>
+        <translation>拱形</translation>
+    </message>
+    <message>
+        <source>Wave</source>
+        <translation>波浪</translation>
+    </message>
+    <message>
+        <source>A straight baseline</source>
+        <translation>笔直的基线</translation>
+    </message>
+    <message>
+        <source>Bend each line along a circular arc</source>
+        <translation>使每行沿圆弧弯曲</translation>
+    </message>
+    <message>
+        <source>Bend each line along one wave</source>
+        <translation>使每行沿一道波浪弯曲</translation>
+    </message>
+    <message>
+        <source>Amount:</source>
+        <translation>程度：</translation>
+    </message>
+    <message>
+        <source>Arc: the bend (100 % a half circle, negative bends the other way); wave: the height of the wave in percent of the font size</source>
+        <translation>拱形：弯曲程度（100% 为半圆，负值向另一侧弯曲）；波浪：波高，以字号的百分比表示</translation>
+    </message>
 </context>
 <context>
     <name>TTranslatePanel</name>
@@ -860,10 +1178,6 @@
         <translation>快捷工具栏</translation>
     </message>
     <message>
-        <source>The preview&apos;s text: type, then press Enter or pause</source>
-        <translation>预览的文字：输入后按回车键或稍停片刻即可应用</translation>
-    </message>
-    <message>
         <source>Script Console</source>
         <translation>脚本控制台</translation>
     </message>
@@ -987,6 +1301,70 @@
         <source>Export 3D Model…</source>
         <translation>导出 3D 模型…</translation>
     </message>
+    <message>
+        <source>The preview&apos;s text: type, then press Enter or pause; Shift+Enter starts a new line</source>
+        <translation>预览的文字：输入后按 Enter 或稍作停顿即可应用；Shift+Enter 换行</translation>
+    </message>
+    <message>
+        <source>Save Look As Preset…</source>
+        <translation>将外观存为预设…</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>粗体</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>斜体</translation>
+    </message>
+    <message>
+        <source>All Fonts…</source>
+        <translation>全部字体…</translation>
+    </message>
+    <message>
+        <source>Presets Panel</source>
+        <translation>预设面板</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>预设</translation>
+    </message>
+    <message>
+        <source>Preset %1</source>
+        <translation>预设 %1</translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; cannot be applied: %2</source>
+        <translation>无法应用预设“%1”：%2</translation>
+    </message>
+    <message>
+        <source>Save Look As Preset</source>
+        <translation>将外观存为预设</translation>
+    </message>
+    <message>
+        <source>Name of the preset (the text is not part of it):</source>
+        <translation>预设名称（不包括文字内容）：</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is the name of a built-in preset; please choose another name.</source>
+        <translation>“%1”是内置预设的名称，请另选一个名称。</translation>
+    </message>
+    <message>
+        <source>A preset &quot;%1&quot; is already saved (%2). Replace it?</source>
+        <translation>预设“%1”已经存在（%2）。要替换吗？</translation>
+    </message>
+    <message>
+        <source>The preset &quot;%1&quot; cannot be saved: %2</source>
+        <translation>无法保存预设“%1”：%2</translation>
+    </message>
+    <message>
+        <source>The look is saved as the preset &quot;%1&quot;.</source>
+        <translation>外观已存为预设“%1”。</translation>
+    </message>
+    <message>
+        <source>Font %1</source>
+        <translation>字体 %1</translation>
+    </message>
 </context>
 <context>
     <name>TfrmSplash</name>
@@ -1040,6 +1418,10 @@ on programs:</source>
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>Enter applies the text; Shift+Enter starts a new line</source>
+        <translation>Enter 确认文字；Shift+Enter 换行</translation>
     </message>
 </context>
 </TS>

@@ -2,7 +2,7 @@
 // bad input with the message a user sees.
 #include "cli/BatchManifest.h"
 #include "cli/CliSupport.h"
-#include "cli/JsonLine.h"
+#include "platform/Json.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +21,27 @@ struct TJsonCase {
     const char* Error; // nullptr: valid
 };
 
-TEST(JsonLine, StrictGrammar) {
+TEST(ManifestJson, StrictGrammar) {
     const TJsonCase Cases[] = {
         {"empty object", "{}", nullptr},
         {"nested", R"({"a": [1, -2.5e3, true, false, null, {"b": "c"}]})", nullptr},
         {"spaces around", " \t{\"a\":1} ", nullptr},
-        {"trailing comma", R"({"a": 1,})", "column 9: expected a key"},
-        {"single quotes", "{'a': 1}", "column 2: expected a key"},
-        {"comment", R"({"a": 1} // x)", "column 10: unexpected text"},
-        {"bare word", R"({"a": yes})", "column 7: expected a value"},
-        {"leading zero", R"({"a": 01})", "column 8: expected ',' or '}'"},
-        {"lone minus", R"({"a": -})", "column 8: a number needs digits"},
-        {"dot without digits", R"({"a": 1.})", "digits after '.'"},
-        {"open string", R"({"a": "b)", "no closing quote"},
-        {"raw tab in string", "{\"a\": \"b\tc\"}", "control character"},
+        {"trailing comma", R"({"a": 1,})", "column 9: a member name in double quotes is expected"},
+        {"single quotes", "{'a': 1}", "column 2: a member name in double quotes is expected"},
+        {"comment", R"({"a": 1} // x)", "column 10: unexpected text after the value"},
+        {"bare word", R"({"a": yes})", "column 7: a value is expected"},
+        {"leading zero", R"({"a": 01})", "column 8: ',' or '}' is expected"},
+        {"lone minus", R"({"a": -})", "a digit is expected"},
+        {"dot without digits", R"({"a": 1.})", "a digit is expected after '.'"},
+        {"open string", R"({"a": "b)", "the string is not closed"},
+        {"raw tab in string", "{\"a\": \"b\tc\"}", "a control character must be escaped"},
         {"bad escape", R"({"a": "\q"})", "unknown escape"},
-        {"lone low surrogate", R"({"a": "\udc00"})", "low surrogate without"},
-        {"high surrogate alone", R"({"a": "\ud800x"})", "needs its low surrogate"},
-        {"invalid UTF-8", "{\"a\": \"\xC0\xAF\"}", "invalid UTF-8"},
-        {"duplicate key", R"({"a": 1, "a": 2})", "the key \"a\" is given twice"},
+        {"lone low surrogate", R"({"a": "\udc00"})", "a lone surrogate escape"},
+        {"high surrogate alone", R"({"a": "\ud800x"})", "a lone surrogate escape"},
+        {"invalid UTF-8", "{\"a\": \"\xC0\xAF\"}", "not valid UTF-8"},
+        {"duplicate key", R"({"a": 1, "a": 2})", "the member \"a\" appears twice"},
         {"two values", "{} {}", "unexpected text after the value"},
-        {"nothing", "", "found the end of the line"},
+        {"nothing", "", "a value is expected"},
         {"too deep", std::string(70, '[') + std::string(70, ']'), "nested too deeply"},
     };
     for (const auto& C : Cases) {
@@ -58,12 +58,12 @@ TEST(JsonLine, StrictGrammar) {
     }
 }
 
-TEST(JsonLine, StringsDecodeEscapesAndKeepNumbersAsWritten) {
+TEST(ManifestJson, StringsDecodeEscapesAndKeepNumbersAsWritten) {
     const TJsonValue V = ParseJson(R"({"t": "\u798f\ud83d\ude00\n\"/", "n": -12.50e+1})");
-    ASSERT_EQ(V.Members.size(), 2u);
-    EXPECT_EQ(V.Members[0].second.Text, "福\xF0\x9F\x98\x80\n\"/");
-    EXPECT_EQ(V.Members[1].second.Kind, TJsonValue::jkNumber);
-    EXPECT_EQ(V.Members[1].second.Text, "-12.50e+1");
+    ASSERT_EQ(V.Members().size(), 2u);
+    EXPECT_EQ(V.Members()[0].second.String(), "福\xF0\x9F\x98\x80\n\"/");
+    EXPECT_EQ(V.Members()[1].second.Kind(), TJsonValue::TKind::jkNumber);
+    EXPECT_EQ(V.Members()[1].second.NumberText(), "-12.50e+1");
 }
 
 class Manifest : public ::testing::Test {
