@@ -480,7 +480,8 @@ QCheckBox* TSettingsPanel::SectionSwitch(const QString& Name, const QString& Tex
 }
 
 QWidget* TSettingsPanel::CreateStrokePage() {
-    // The two rings share the page, one tab each, so that the page is no taller than the others.
+    // The two rings (and the glow, see CreateGlowPage) share the page, one tab each, so that the page
+    // is no taller than the others.
     auto* Page = new QWidget;
     Page->setObjectName("tsStroke");
     auto* Layout = new QVBoxLayout(Page);
@@ -516,7 +517,12 @@ QWidget* TSettingsPanel::CreateStrokePage() {
 }
 
 QWidget* TSettingsPanel::CreateGlowPage() {
-    QGroupBox* G = PageGroup(pgcTexture, "tsGlow", tr("G&low"), "gbGlow", QString());
+    // The glow lies outside the strokes: a third tab of their page, which keeps the page list short
+    // enough for the panel's height.
+    auto* Rings = findChild<QTabWidget*>("pgcStroke");
+    auto* G = new QGroupBox(Rings);
+    G->setObjectName("gbGlow");
+    G->setFlat(true);
     QGridLayout* L = Grid(G);
     Row(L, nullptr, SectionSwitch("cbGlow", tr("Show Glow"), tr("A soft halo around the characters and their strokes"), G));
     Row(L, Caption("laGlowSize", tr("Size:"), G),
@@ -525,6 +531,7 @@ QWidget* TSettingsPanel::CreateGlowPage() {
     Row(L, Caption("laGlowAlpha", tr("Alpha:"), G),
         Tipped(SpinEdit("seGlowAlpha", 0, 100, 3, G), tr("Opacity of the glow in percent")));
     Finish(L);
+    Rings->addTab(G, tr("Glow"));
     return G;
 }
 

@@ -830,10 +830,6 @@
         <translation>描边(&amp;O)</translation>
     </message>
     <message>
-        <source>G&amp;low</source>
-        <translation>外发光(&amp;L)</translation>
-    </message>
-    <message>
         <source>Show Glow</source>
         <translation>显示外发光</translation>
     </message>
@@ -980,6 +976,10 @@
     <message>
         <source>Arc: the bend (100 % a half circle, negative bends the other way); wave: the height of the wave in percent of the font size</source>
         <translation>拱形：弯曲程度（100% 为半圆，负值向另一侧弯曲）；波浪：波高，以字号的百分比表示</translation>
+    </message>
+    <message>
+        <source>Glow</source>
+        <translation>外发光</translation>
     </message>
 </context>
 <context>

@@ -213,7 +213,7 @@ private slots:
         W().dpSymbolLibrary->SetAutoHide(true);
         W().dpDictionary->SetPanelVisible(false);
         W().SetTheme(TDataModule1::TTheme::Dark);
-        W().resize(760, 560);
+        W().resize(760, 640);
         QCoreApplication::processEvents();
         W().SaveSettings();
         QVERIFY(QFile::exists(Config + "/glyphora.json"));
@@ -228,7 +228,7 @@ private slots:
         W().Recent().SetFiles({});
         W().Documents()->LastFolder.clear();
         W().SettingsPanel->LastPictureFolder.clear();
-        W().resize(791, 590);
+        W().resize(791, 670);
         QCoreApplication::processEvents();
         W().UseSettings(std::make_unique<TUserSettings>(Config));
         QCoreApplication::processEvents();
@@ -240,7 +240,7 @@ private slots:
         QVERIFY(!W().dxBarShowDictionary->isChecked());
         QCOMPARE(FData->Theme(), TDataModule1::TTheme::Dark);
         QVERIFY(W().findChild<QAction*>("dxBarThemeDark")->isChecked());
-        QCOMPARE(W().size(), QSize(760, 560));
+        QCOMPARE(W().size(), QSize(760, 640));
         QCOMPARE(W().Recent().Files().first(), Doc);
         QCOMPARE(W().Documents()->LastFolder, FFolder.filePath("docs"));
         QCOMPARE(W().SettingsPanel->LastPictureFolder, FFolder.filePath("pictures"));
@@ -250,7 +250,7 @@ private slots:
         W().dpSymbolLibrary->SetAutoHide(false);
         W().dpDictionary->SetPanelVisible(true);
         W().SetTheme(TDataModule1::TTheme::Light);
-        W().resize(791, 590);
+        W().resize(791, 670);
     }
 
     void UnusableSettingsFilesAreIgnoredWithOneLine_data() {
