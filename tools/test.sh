@@ -19,7 +19,7 @@ if [ "${GLYPHORA_SKIP_SANITIZERS:-0}" != 1 ]; then
     -DPython3_EXECUTABLE=/usr/bin/python3 -DPython_EXECUTABLE=/usr/bin/python3
   # (glyphora_scripts: the application scripts the docs module runs for render -o FILE.sym.)
   cmake --build "$asan" -j"$(nproc)" --target aafont_tests platform_tests atomic_signal_child tst_AALabel glyphora_scripts \
-    tst_LabelProperties export_tests cli_tests batch_manifest_tests fuzz_picture fuzz_jpeg fuzz_unscramble fuzz_set_parser
+    tst_LabelProperties tst_LabelLayout tst_Presets export_tests cli_tests batch_manifest_tests fuzz_picture fuzz_jpeg fuzz_unscramble fuzz_set_parser
   # The interpreter and the toolkit keep some memory to the end on purpose: leaks are not checked.
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   cd "$asan"
