@@ -268,6 +268,18 @@ void FinishItem(TGlyphItem& G, std::vector<TGlyphItem>& Items, TRect& Box) {
 FT_Pos To26Dot6(double V) {
     return FT_Pos(std::llround(V * 64.0));
 }
+// The character at Text[i] and its length in UTF-16 units: a surrogate pair read whole, a lone
+// surrogate as itself.
+char32_t CodePointAt(std::u16string_view Text, std::size_t i, unsigned& Len) {
+    const char32_t C = Text[i];
+    Len = 1;
+    if (C >= 0xD800 && C <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF) {
+        Len = 2;
+        return 0x10000 + ((C - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
+    }
+    return C;
+}
+
 } // namespace
 
 // fontconfig's configuration (some sixty files read) is loaded once for the process and shared by
@@ -508,13 +520,8 @@ struct TTextRasterizer::TImpl {
         };
         std::vector<TCp> Cps;
         for (std::size_t i = 0; i < Text.size();) {
-            char32_t C = Text[i];
             unsigned Len = 1;
-            if (C >= 0xD800 && C <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 &&
-                Text[i + 1] <= 0xDFFF) {
-                C = 0x10000 + ((C - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
-                Len = 2;
-            }
+            const char32_t C = CodePointAt(Text, i, Len);
             Cps.push_back({C, unsigned(i), Len});
             i += Len;
         }
@@ -728,10 +735,9 @@ bool TTextRasterizer::KnowsFamily(const std::string& Name) {
 
 std::vector<TTextRasterizer::TFamily> TTextRasterizer::FamiliesCovering(std::u16string_view Text) {
     FcCharSet* Need = FcCharSetCreate();
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        char32_t C = Text[I];
-        if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF)
-            C = 0x10000 + ((C - 0xD800) << 10) + (Text[++I] - 0xDC00);
+    unsigned Len = 1;
+    for (std::size_t I = 0; I < Text.size(); I += Len) {
+        const char32_t C = CodePointAt(Text, I, Len);
         // Line breaks and spaces are no glyphs a face must draw.
         if (C <= 0x20 || (C >= 0x7F && C <= 0xA0) || C == 0x3000 || (C >= 0xD800 && C <= 0xDFFF)) continue;
         FcCharSetAddChar(Need, FcChar32(C));
@@ -811,12 +817,8 @@ int TTextRasterizer::TImpl::Column(const TScaled& S, std::u16string_view Text, d
     };
     std::vector<TCp> Cps;
     for (std::size_t i = 0; i < Text.size();) {
-        char32_t C = Text[i];
         unsigned Len = 1;
-        if (C >= 0xD800 && C <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF) {
-            C = 0x10000 + ((C - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
-            Len = 2;
-        }
+        const char32_t C = CodePointAt(Text, i, Len);
         TCp Cp{C, unsigned(i), Len, nullptr, true, false};
         if (Joins(C) && !Cps.empty()) {
             Cp.Face = Cps.back().Face;
