@@ -4,12 +4,12 @@
 // module carries every command and stands in for a module that this build lacks.
 //
 // A module is checked before it is loaded: the loader maps the file, so a truncated one ends the
-// process with SIGBUS in the middle of dlopen. The build writes "SIZE SHA256" beside each module
-// (glyphora-NAME.so.check); a module that differs from it is damaged, and the launcher says so in
-// one line instead of loading it.
+// process with SIGBUS in the middle of dlopen. The build writes "SIZE CRC" beside each module
+// (glyphora-NAME.so.check, see cli/ModuleCheck.h); a module that differs from it is damaged, and the
+// launcher says so in one line instead of loading it.
 #include "cli/DocumentArgument.h"
 #include "cli/ModuleEntry.h"
-#include "cli/Sha256.h"
+#include "cli/ModuleCheck.h"
 #include "platform/ProgramFolders.h"
 
 #include <cstdio>
@@ -69,7 +69,7 @@ std::string_view ModuleFor(int argc, char** argv) {
     return "render";
 }
 
-// Empty when File matches the size and digest the build recorded beside it, else why not.
+// Empty when File matches the size and checksum the build recorded beside it, else why not.
 std::string CheckModule(const std::string& File) {
     std::string Expected;
     {
@@ -83,33 +83,15 @@ std::string CheckModule(const std::string& File) {
         while (!Expected.empty() && (Expected.back() == '\n' || Expected.back() == '\r'))
             Expected.pop_back();
     }
-    const int Fd = ::open(File.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (Fd < 0) return std::strerror(errno);
     struct stat St {};
-    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
-        ::close(Fd);
-        return "it is not a regular file";
-    }
+    if (::stat(File.c_str(), &St) != 0) return std::strerror(errno);
+    if (!S_ISREG(St.st_mode)) return "it is not a regular file";
     const std::string Size = std::to_string(St.st_size);
-    if (Expected.compare(0, Size.size() + 1, Size + " ") != 0) {
-        ::close(Fd);
+    if (Expected.compare(0, Size.size() + 1, Size + " ") != 0)
         return "it has " + Size + " bytes, not the " + Expected.substr(0, Expected.find(' ')) + " it was built with";
-    }
-    TSha256 Digest;
-    static char Buffer[1 << 16];
-    for (;;) {
-        const ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
-        if (N < 0 && errno == EINTR) continue;
-        if (N < 0) {
-            const int Err = errno;
-            ::close(Fd);
-            return std::strerror(Err);
-        }
-        if (N == 0) break;
-        Digest.Update(Buffer, std::size_t(N));
-    }
-    ::close(Fd);
-    if (Expected.substr(Size.size() + 1) != Digest.HexDigest()) return "its contents differ from the build's";
+    std::string Actual, Error;
+    if (!ModuleCheckLine(File, Actual, Error)) return Error;
+    if (Actual != Expected) return "its contents differ from the build's";
     return {};
 }
 

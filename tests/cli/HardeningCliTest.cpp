@@ -2,6 +2,7 @@
 // folders; inputs that would block or never end; a damaged program folder; texts past the caps; and
 // the messages that come back.
 #include "ProgramRun.h"
+#include "cli/ModuleCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,32 @@ TEST_F(Hardening, DamagedModuleGivesOneLineNotSigbus) {
         EXPECT_NE(R.Err.find("damaged"), std::string::npos) << R.Err;
         EXPECT_NE(R.Err.find(D.Says), std::string::npos) << R.Err;
     }
+}
+
+// The launcher's checksum is CRC-32C: the standard check value, the processor's instruction equal to
+// the table at every length and alignment, and the line the build wrote equal to what the launcher
+// computes for the module.
+TEST(ModuleCheck, ChecksumAndBuildLineAgree) {
+    EXPECT_EQ(ModuleCrc32c(0, "123456789", 9), 0xE3069283u);
+    EXPECT_EQ(ModuleCrc32cPortable(0, "123456789", 9), 0xE3069283u);
+    std::vector<unsigned char> Bytes(300);
+    std::uint32_t Seed = 12345;
+    for (unsigned char& B : Bytes)
+        B = (Seed = Seed * 1103515245u + 12345u) >> 24;
+    for (std::size_t Offset = 0; Offset < 8; ++Offset)
+        for (std::size_t Length = 0; Length + Offset <= Bytes.size(); Length += 13)
+            ASSERT_EQ(ModuleCrc32c(7, Bytes.data() + Offset, Length), ModuleCrc32cPortable(7, Bytes.data() + Offset, Length))
+                << Offset << " " << Length;
+    // Split anywhere, the running checksum is the whole one.
+    EXPECT_EQ(ModuleCrc32c(ModuleCrc32c(0, Bytes.data(), 101), Bytes.data() + 101, 199),
+              ModuleCrc32c(0, Bytes.data(), 300));
+
+    const fs::path Module = fs::path(GLYPHORA_EXE).parent_path() / "modules" / "glyphora-render.so";
+    std::string Line, Error;
+    ASSERT_TRUE(ModuleCheckLine(Module.string(), Line, Error)) << Error;
+    EXPECT_EQ(Slurp(Module.string() + ".check"), Line + "\n");
+    EXPECT_FALSE(ModuleCheckLine(Module.string() + ".missing", Line, Error));
+    EXPECT_FALSE(Error.empty());
 }
 
 // Texts and numbers past what a command takes: refused at once as bad arguments, in one line.

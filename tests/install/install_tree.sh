@@ -21,7 +21,8 @@ p=$work/first
 for f in \
   lib/glyphora/modules/glyphora-designer.so lib/glyphora/modules/glyphora-render.so \
   lib/glyphora/modules/glyphora-docs.so lib/glyphora/modules/glyphora-outline.so \
-  lib/glyphora/modules/glyphora-gl3d.so \
+  lib/glyphora/modules/glyphora-gl3d.so lib/glyphora/modules/glyphora-batch.so \
+  lib/glyphora/modules/glyphora-cut.so lib/glyphora/modules/glyphora-solid.so \
   share/glyphora/gui.co share/glyphora/crypto.co share/glyphora/glyphora-fonts.conf \
   share/glyphora/Libs/unihan_data.py share/glyphora/Libs/startup_look.txt \
   share/glyphora/data/chardata.sqlite3 share/glyphora/help/index.html \
@@ -68,6 +69,9 @@ fresh "$p/bin/glyphora" render 福 -o "$work/fu.png" || fail "render from the mo
 file "$work/fu.png" | grep -q 'PNG image data' || fail "render wrote no PNG"
 fresh "$p/bin/glyphora" render 福 -o "$work/fu.sym" || fail "render to a document from the moved tree"
 fresh "$p/bin/glyphora" render --doc "$work/fu.sym" -o "$work/doc.bmp" || fail "render --doc from the moved tree"
+printf '{"text": "福", "output": "b1.png"}\n{"text": "禄", "output": "b2.svg"}\n' >"$work/jobs.jsonl"
+fresh "$p/bin/glyphora" batch "$work/jobs.jsonl" --jobs 2 2>"$work/batch.err" || { cat "$work/batch.err" >&2; fail "batch from the moved tree"; }
+[ -s "$work/b1.png" ] && [ -s "$work/b2.svg" ] || fail "batch wrote $(ls "$work")"
 [ "$(fresh "$p/bin/glyphora" render --list-presets 2>&1 | wc -l)" -ge 12 ] || fail "the moved tree lists its presets"
 fresh "$p/bin/glyphora" render 福 --preset "Ink on rice paper" -o "$work/ink.png" || fail "a preset with its picture from the moved tree"
 start=$(date +%s%N)
