@@ -8,6 +8,7 @@
 #include "cli/BatchManifest.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "export/PngExport.h"
 
 #include "platform/ImageLimits.h"
 #include "platform/TextRasterizer.h"
@@ -215,6 +216,8 @@ int RunBatchCommand(const std::vector<std::string>& Args, const TDocumentJobRunn
     std::atomic<std::size_t> Next{0};
     const int Threads = std::max(1, std::min<int>(B.Jobs ? B.Jobs : int(std::max(1u, std::thread::hardware_concurrency())),
                                                   int(std::max<std::size_t>(Pictures.size(), 1))));
+    // With a worker on every core, a large picture's PNG bands stay on the worker that draws it.
+    if (Threads > 1) SetPngWriterThreads(1);
     {
         std::vector<std::jthread> Workers;
         for (int T = 0; T < Threads && !Pictures.empty(); ++T)

@@ -1,19 +1,26 @@
-// The PNG writer. Rows are filtered into one buffer and deflated in a single call by libdeflate,
-// which is both quicker and tighter than zlib at every level we use; the chunks around the data are
-// written by hand (signature, IHDR, one IDAT, IEND, each with its CRC).
+// The PNG writer. The chunks around the data are written by hand (signature, IHDR, one IDAT, IEND,
+// each with its CRC).
 //
-// Fast: the SUB filter (each byte minus the same channel of the pixel to its left) and deflate level 2.
-// On symbol pictures, which are mostly long runs of one colour, SUB alone compresses within a few
-// percent of the per-row choice, and level 2 was the quickest level measured (faster than level 1,
-// whose hash chains are shorter but which emits more, slower-to-write literals).
-// Best: per row the filter with the smallest sum of absolute values (the usual heuristic) and level 10.
+// Fast: the SUB filter (each byte minus the same channel of the pixel to its left) and our own
+// deflate encoder (export/PngDeflate.h), band by band: a band of rows is filtered into a small buffer
+// and encoded while it is in cache, and on a large picture the bands are shared among the cores. On
+// symbol pictures, which are mostly long runs of one colour, SUB alone compresses within a few
+// percent of the per-row choice; no copy of the whole filtered picture is ever made.
+// Best: per row the filter with the smallest sum of absolute values (the usual heuristic), into one
+// buffer deflated in a single call by libdeflate at level 10, its strongest: it needs the whole input.
 #include "export/PngExport.h"
+
+#include "export/PngDeflate.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/ImageLimits.h"
 #include "platform/LargeBuffer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -28,7 +35,13 @@ namespace {
 // Fills Rgba (Width * 4 bytes) with row Y.
 using TRowSource = std::function<void(int Y, std::uint8_t* Rgba)>;
 
-constexpr int FastLevel = 2, BestLevel = 10;
+constexpr int BestLevel = 10;
+
+// Filtered bytes a band of the fast writer holds: it stays in the core's cache while it is encoded.
+constexpr std::size_t BandBytes = 256 * 1024;
+// Pictures smaller than this are encoded on the calling thread: starting threads would cost more.
+constexpr std::int64_t ParallelPixels = 512 * 1024;
+std::atomic<int> WriterThreads{0};
 
 inline std::uint8_t Paeth(int A, int B, int C) {
     const int P = A + B - C;
@@ -103,6 +116,111 @@ TLargeBytes RawBytes(std::size_t N) {
     return TLargeBytes(N);
 }
 
+// Best: every row filtered by its own choice into one buffer, deflated by libdeflate in one call.
+std::vector<std::uint8_t> DeflateWhole(const std::string& FileName, int Width, int Height, const TRowSource& Rows,
+                                       const std::function<void()>& RowsDone) {
+    // The filtered rows take a byte a row more than an RGBA picture; they are held whole.
+    const std::size_t RowBytes = std::size_t(Width) * 4;
+    const std::size_t Filtered = (RowBytes + 1) * std::size_t(Height);
+    auto Data = RawBytes(Filtered);
+    {
+        auto Row = RawBytes(RowBytes), Prior = RawBytes(RowBytes), Scratch = RawBytes(RowBytes);
+        std::memset(Prior.get(), 0, RowBytes);
+        for (int Y = 0; Y < Height; ++Y) {
+            Rows(Y, Row.get());
+            FilterAdaptive(Row.get(), Prior.get(), RowBytes, Data.get() + std::size_t(Y) * (RowBytes + 1),
+                           Scratch.get());
+            std::swap(Row, Prior);
+        }
+    }
+    if (RowsDone) RowsDone();
+    std::unique_ptr<libdeflate_compressor, TCompressorDeleter> Compressor(libdeflate_alloc_compressor(BestLevel));
+    if (!Compressor) throw EFileError("Cannot write \"" + FileName + "\": out of memory");
+    // Only the compressed bytes of the bound are ever written, a small part on symbol pictures: plain
+    // memory, whose untouched pages cost nothing.
+    std::vector<std::uint8_t> Stream;
+    const std::size_t Bound = libdeflate_zlib_compress_bound(Compressor.get(), Filtered);
+    std::unique_ptr<std::uint8_t[]> Out(new std::uint8_t[Bound]);
+    const std::size_t Packed = libdeflate_zlib_compress(Compressor.get(), Data.get(), Filtered, Out.get(), Bound);
+    Data.reset();
+    Stream.assign(Out.get(), Out.get() + Packed);
+    return Stream;
+}
+
+// Fast: SUB-filtered bands, each encoded on its own (see export/PngDeflate.h) and joined in order.
+std::vector<std::uint8_t> DeflateByBands(int Width, int Height, const TRowSource& Rows,
+                                         const std::function<void()>& RowsDone) {
+    const std::size_t Stride = std::size_t(Width) * 4 + 1;
+    const int BandRows = int(std::clamp<std::size_t>(BandBytes / Stride, 1, std::size_t(Height)));
+    const int Bands = (Height + BandRows - 1) / BandRows;
+    struct TBand {
+        std::vector<std::uint8_t> Bytes;
+        std::uint32_t Adler = 1;
+        std::size_t Size = 0;
+    };
+    std::vector<TBand> Done(static_cast<std::size_t>(Bands));
+    std::atomic<int> Next{0};
+    std::exception_ptr Failure;
+    std::atomic<bool> Failed{false};
+    auto Work = [&] {
+        try {
+            std::vector<std::uint8_t> Filtered, Row(Stride - 1);
+            while (!Failed.load(std::memory_order_relaxed)) {
+                const int B = Next.fetch_add(1);
+                if (B >= Bands) break;
+                // The row above the band is filtered again, as the history its first row may match.
+                const int Y0 = B * BandRows, Y1 = std::min(Height, Y0 + BandRows), From = Y0 > 0 ? Y0 - 1 : 0;
+                Filtered.resize(std::size_t(Y1 - From) * Stride);
+                for (int Y = From; Y < Y1; ++Y) {
+                    Rows(Y, Row.data());
+                    FilterSub(Row.data(), Stride - 1, Filtered.data() + std::size_t(Y - From) * Stride);
+                }
+                const std::size_t History = std::size_t(Y0 - From) * Stride;
+                TBand& Band = Done[std::size_t(B)];
+                Band.Size = std::size_t(Y1 - Y0) * Stride;
+                Band.Bytes.reserve(Band.Size / 4 + 64);
+                DeflateBand(Filtered.data() + History, Band.Size, History, Stride, B == Bands - 1, Band.Bytes);
+                Band.Adler = std::uint32_t(libdeflate_adler32(1, Filtered.data() + History, Band.Size));
+            }
+        } catch (...) {
+            if (!Failed.exchange(true)) Failure = std::current_exception();
+        }
+    };
+    int Threads = 1;
+    if (std::int64_t(Width) * Height >= ParallelPixels) {
+        const int Wanted = WriterThreads.load();
+        Threads = Wanted > 0 ? Wanted : int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+        Threads = std::min(Threads, Bands);
+    }
+    {
+        std::vector<std::thread> Helpers;
+        for (int T = 1; T < Threads; ++T)
+            Helpers.emplace_back(Work);
+        Work();
+        for (std::thread& T : Helpers)
+            T.join();
+    }
+    if (Failure) std::rethrow_exception(Failure);
+    if (RowsDone) RowsDone();
+
+    std::size_t Total = 2 + 4;
+    for (const TBand& Band : Done)
+        Total += Band.Bytes.size();
+    std::vector<std::uint8_t> Stream;
+    Stream.reserve(Total);
+    Stream.push_back(0x78); // deflate, a 32 KiB window
+    Stream.push_back(0x01); // the fastest level; the check bits make 0x7801 a multiple of 31
+    std::uint32_t Adler = 1;
+    for (TBand& Band : Done) {
+        Stream.insert(Stream.end(), Band.Bytes.begin(), Band.Bytes.end());
+        Adler = Adler32Combine(Adler, Band.Adler, Band.Size);
+        std::vector<std::uint8_t>().swap(Band.Bytes);
+    }
+    for (int I = 3; I >= 0; --I)
+        Stream.push_back(std::uint8_t(Adler >> (8 * I)));
+    return Stream;
+}
+
 using TPngSink = std::function<void(std::string_view Bytes)>;
 
 // Encodes the picture and hands the file's bytes to Sink; FileName names the picture in messages.
@@ -114,37 +232,20 @@ void EncodePngTo(const std::string& FileName, int Width, int Height, const TRowS
     if (Width <= 0 || Height <= 0)
         throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" + std::to_string(Width) +
                          " x " + std::to_string(Height) + " pixels)");
-    // The filtered rows take a byte a row more than an RGBA picture; they are held whole.
     CheckImageSize(Width, Height, 4);
-    const std::size_t RowBytes = std::size_t(Width) * 4;
-    const std::size_t Filtered = (RowBytes + 1) * std::size_t(Height);
-    auto Data = RawBytes(Filtered);
-    auto Row = RawBytes(RowBytes), Prior = RawBytes(RowBytes), Scratch = RawBytes(RowBytes);
-    std::memset(Prior.get(), 0, RowBytes);
-    for (int Y = 0; Y < Height; ++Y) {
-        Rows(Y, Row.get());
-        std::uint8_t* Out = Data.get() + std::size_t(Y) * (RowBytes + 1);
-        if (Compression == TPngCompression::pcBest) {
-            FilterAdaptive(Row.get(), Prior.get(), RowBytes, Out, Scratch.get());
-            std::swap(Row, Prior);
-        } else {
-            FilterSub(Row.get(), RowBytes, Out);
-        }
-    }
-    Row.reset();
-    Prior.reset();
-    Scratch.reset();
-    if (RowsDone) RowsDone();
+    std::vector<std::uint8_t> Stream;
+    if (Compression == TPngCompression::pcBest)
+        Stream = DeflateWhole(FileName, Width, Height, Rows, RowsDone);
+    else
+        Stream = DeflateByBands(Width, Height, Rows, RowsDone);
+    // The data of one IDAT fits 31 bits at any size the image limits allow; past it is a fault of
+    // ours, not of the file system.
+    if (Stream.empty() || Stream.size() > 0x7FFFFFFFu)
+        throw EFileError("Cannot write \"" + FileName + "\": the picture could not be compressed");
 
-    std::unique_ptr<libdeflate_compressor, TCompressorDeleter> Compressor(
-        libdeflate_alloc_compressor(Compression == TPngCompression::pcBest ? BestLevel : FastLevel));
-    if (!Compressor) throw EFileError("Cannot write \"" + FileName + "\": out of memory");
-    const std::size_t Bound = libdeflate_zlib_compress_bound(Compressor.get(), Filtered);
     static constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const std::size_t Head = 8 + 25 + 21 + 8;
-    // Only the compressed bytes of the bound are ever written, a small part on symbol pictures: plain
-    // memory, whose untouched pages cost nothing, where a huge page would be zeroed whole.
-    std::unique_ptr<std::uint8_t[]> File(new std::uint8_t[Head + Bound + 4 + 12]);
+    std::unique_ptr<std::uint8_t[]> File(new std::uint8_t[Head + Stream.size() + 4 + 12]);
     std::uint8_t* P = File.get();
     std::memcpy(P, Signature, 8);
     P += 8;
@@ -164,13 +265,9 @@ void EncodePngTo(const std::string& FileName, int Width, int Height, const TRowS
         P[16] = 1;
         P = CloseChunk(P, "pHYs", 9);
     }
-    const std::size_t Packed =
-        libdeflate_zlib_compress(Compressor.get(), Data.get(), Filtered, P + 8, Bound);
-    Data.reset();
-    // The bound is the compressor's own promise, and the data of one IDAT fits 31 bits at any size
-    // the image limits allow; either failing is a fault of ours, not of the file system.
-    if (Packed == 0 || Packed > 0x7FFFFFFFu)
-        throw EFileError("Cannot write \"" + FileName + "\": the picture could not be compressed");
+    std::memcpy(P + 8, Stream.data(), Stream.size());
+    const std::size_t Packed = Stream.size();
+    std::vector<std::uint8_t>().swap(Stream);
     P = CloseChunk(P, "IDAT", std::uint32_t(Packed));
     P = CloseChunk(P, "IEND", 0);
     const std::size_t Size = std::size_t(P - File.get());
@@ -187,6 +284,10 @@ void WritePng(const std::string& FileName, int Width, int Height, const TRowSour
 }
 
 } // namespace
+
+void SetPngWriterThreads(int Threads) {
+    WriterThreads.store(std::max(Threads, 0));
+}
 
 TPngImage PngFromBitmap(TBitmap24 Bitmap) {
     TPngImage Png;

@@ -31,6 +31,10 @@ enum class TPngCompression : std::uint8_t {
     pcBest, // a filter chosen per row and the strongest deflate: the smallest file, slowly
 };
 
+// Threads the fast writer shares a large picture's bands among: 0 (the default) takes up to four
+// cores; a batch that already keeps every core busy sets 1.
+void SetPngWriterThreads(int Threads);
+
 // Writes colour type 6 (RGBA, 8 bits a channel) atomically; EFileError names the file and the reason.
 void SavePngToFile(const TPngImage& Png, const std::string& FileName,
                    TPngCompression Compression = TPngCompression::pcFast);
