@@ -10,6 +10,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -48,6 +50,18 @@ int RunEps3dCommand(const std::vector<std::string>& Args) {
     if (!HaveText) throw EUsage("eps-3d needs the TEXT to draw");
     if (O.FileName.empty()) throw EUsage("eps-3d needs an output file: -o FILE.eps");
     if (O.FontName.empty()) throw EUsage("--font needs a face name");
+    // The GL context sets Mesa's vertex pipeline in the environment (a value the user set wins):
+    // done here, before the second thread starts, which reads the environment.
+    ::setenv("DRAW_USE_LLVM", "0", 0);
+    // The font configuration loads on the second core while this one loads the GL driver, the
+    // larger of the two; the glyphs' first use of a font waits for it. A failure there is met
+    // again, and reported, at that use.
+    std::jthread WarmFonts([] {
+        try {
+            TTextRasterizer::WarmUp();
+        } catch (...) {
+        }
+    });
     ExportEps3d(O);
     return 0;
 }
