@@ -92,3 +92,29 @@ bool ModuleCheckLine(const std::string& Path, std::string& Line, std::string& Er
     Line = std::to_string(St.st_size) + " " + Hex;
     return true;
 }
+
+// Empty when File matches the size and checksum the build recorded beside it, else why not.
+std::string ModuleDamage(const std::string& File) {
+    std::string Expected;
+    {
+        const int Fd = ::open((File + ".check").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (Fd < 0) return "its check line (" + File + ".check) is missing";
+        char Line[128];
+        const ssize_t N = ::read(Fd, Line, sizeof Line - 1);
+        ::close(Fd);
+        if (N <= 0) return "its check line is empty";
+        Expected.assign(Line, std::size_t(N));
+        while (!Expected.empty() && (Expected.back() == '\n' || Expected.back() == '\r'))
+            Expected.pop_back();
+    }
+    struct stat St {};
+    if (::stat(File.c_str(), &St) != 0) return std::strerror(errno);
+    if (!S_ISREG(St.st_mode)) return "it is not a regular file";
+    const std::string Size = std::to_string(St.st_size);
+    if (Expected.compare(0, Size.size() + 1, Size + " ") != 0)
+        return "it has " + Size + " bytes, not the " + Expected.substr(0, Expected.find(' ')) + " it was built with";
+    std::string Actual, Error;
+    if (!ModuleCheckLine(File, Actual, Error)) return Error;
+    if (Actual != Expected) return "its contents differ from the build's";
+    return {};
+}

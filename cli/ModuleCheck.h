@@ -19,3 +19,7 @@ std::uint32_t ModuleCrc32cPortable(std::uint32_t Crc, const void* Data, std::siz
 
 // "SIZE CRC" for the file at Path, without a line end; Error says why not when it cannot be read.
 bool ModuleCheckLine(const std::string& Path, std::string& Line, std::string& Error);
+
+// Empty when File matches the size and checksum the build recorded beside it (File.check), else
+// why not, in words for a message.
+std::string ModuleDamage(const std::string& File);

@@ -3,6 +3,7 @@
 // the scripts: the documents module is loaded then, once, and runs those lines as render commands.
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/ModuleCheck.h"
 #include "cli/ModuleEntry.h"
 
 #include "platform/ProgramFolders.h"
@@ -17,6 +18,10 @@ namespace {
 void RunDocumentJob(const TRenderOptions& Job) {
     static TModuleEntry Entry = [] {
         const std::string File = ProgramModuleFolder() + "/glyphora-docs.so";
+        // Checked as the launcher checks the module it loads: a damaged file would end the run with
+        // SIGBUS inside dlopen, with the pictures drawn so far counted nowhere.
+        if (const std::string Damage = ModuleDamage(File); !Damage.empty())
+            throw EGlyphora("the documents module " + File + " is damaged (" + Damage + "); reinstall the program");
         // Global, because the interpreter's extension modules expect its symbols there.
         void* Handle = ::dlopen(File.c_str(), RTLD_NOW | RTLD_GLOBAL);
         if (!Handle) throw EGlyphora(std::string("cannot load the documents module: ") + ::dlerror());

@@ -222,6 +222,29 @@ TEST_F(Batch, DocumentLinesGiveWhatRenderDocGives) {
     EXPECT_EQ(Written(), (std::set<std::string>{"doc.png", "lu.sym", "shou.png"}));
 }
 
+// The documents module that the batch loads for a document line is checked as the launcher checks
+// its own: a damaged one fails those lines in words, and the pictures are still drawn.
+TEST_F(Batch, DamagedDocumentsModuleFailsItsLinesOnly) {
+    const fs::path Built = fs::path(GLYPHORA_EXE).parent_path(), Copy = Dir / "program";
+    fs::create_directories(Copy / "modules");
+    fs::copy_file(Built / "glyphora", Copy / "glyphora");
+    for (const char* Name : {"glyphora-batch.so", "glyphora-batch.so.check", "glyphora-docs.so.check"})
+        fs::copy_file(Built / "modules" / Name, Copy / "modules" / Name);
+    std::string Docs = Slurp(Built / "modules" / "glyphora-docs.so");
+    Docs[Docs.size() / 2] ^= 0x5A;
+    std::ofstream(Copy / "modules" / "glyphora-docs.so", std::ios::binary) << Docs;
+    ASSERT_EQ(Run({"render", "福", "--size", "30", "-o", (Dir / "d.sym").string()}).Status, 0);
+    const TRun R = RunProgramAt((Copy / "glyphora").string(),
+                                {"batch", Manifest({R"({"doc": "d.sym", "output": "out/doc.png"})",
+                                                    R"({"text": "寿", "size": 30, "output": "out/shou.png"})"})
+                                              .string()},
+                                {}, Dir / "run");
+    EXPECT_EQ(R.Status, 1) << R.Err;
+    EXPECT_NE(R.Err.find("damaged"), std::string::npos) << R.Err;
+    EXPECT_EQ(R.Out, "batch: 1 written, 0 skipped, 1 failed\n");
+    EXPECT_EQ(Written(), (std::set<std::string>{"shou.png"}));
+}
+
 // The picture jobs run on the label's engine: neither the render nor the batch module loads the
 // toolkit (the dynamic loader's own record, LD_DEBUG=libs).
 TEST_F(Batch, PictureJobsLoadNoToolkit) {
