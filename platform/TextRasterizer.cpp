@@ -17,6 +17,7 @@
 // exactly the rows the whole raster would have. Glyphs wider than a span can address are cut into
 // fixed columns of their own frame.
 #include "platform/TextRasterizer.h"
+#include "platform/FaceCache.h"
 #include "platform/ProgramFolders.h"
 
 #include "platform/InputFile.h"
@@ -65,6 +66,13 @@ struct TResolved {
     TFace* Primary = nullptr;
     bool SynthBold = false, SynthItalic = false;
     std::vector<TCandidate> Candidates; // fontconfig's order, for per-character fallback
+    // The primary face came from the kept answers: the fallback list is asked of fontconfig only
+    // when a character is missing from it.
+    bool CandidatesPending = false;
+    std::string Family;
+    const char* Lang = nullptr;
+    int FcWeight = 0;
+    bool Italic = false;
     std::map<char32_t, TFace*> Fallback;
 };
 
@@ -282,8 +290,14 @@ char32_t CodePointAt(std::u16string_view Text, std::size_t i, unsigned& Len) {
 
 } // namespace
 
-// fontconfig's configuration (some sixty files read) is loaded once for the process and shared by
-// the rasterisers of all threads; matching on it is serialised by its lock.
+// The program's alias files: the one in its data folder, else the source tree's (a build run in place).
+std::vector<std::string> AliasFiles() {
+    return {ProgramDataFolder() + "/glyphora-fonts.conf", GLYPHORA_FONTS_CONF_SOURCE};
+}
+
+// fontconfig's configuration (some sixty files read) is loaded once for the process, when an answer
+// is not kept from an earlier run (platform/FaceCache.h), and shared by the rasterisers of all
+// threads; matching on it is serialised by its lock.
 struct TSharedFontConfig {
     FcConfig* Config = nullptr;
     std::mutex Lock;
@@ -291,8 +305,8 @@ struct TSharedFontConfig {
     TSharedFontConfig() {
         Config = FcInitLoadConfigAndFonts();
         if (!Config) throw EGlyphora("The font configuration cannot be loaded");
-        std::string Aliases = ProgramDataFolder() + "/glyphora-fonts.conf";
-        if (!FileExists(Aliases)) Aliases = GLYPHORA_FONTS_CONF_SOURCE;
+        std::string Aliases = AliasFiles()[0];
+        if (!FileExists(Aliases)) Aliases = AliasFiles()[1];
         if (FileExists(Aliases)) {
             // fontconfig opens the file itself and would wait on a FIFO or read a device for ever.
             CheckRegularFile(Aliases, MaxFontsConfigBytes, "fonts configuration");
@@ -309,13 +323,14 @@ TSharedFontConfig& SharedFontConfig() {
 
 struct TTextRasterizer::TImpl {
     FT_Library Lib = nullptr;
-    FcConfig* Config = nullptr;
     std::mutex Lock;
     std::map<std::pair<std::string, int>, std::unique_ptr<TFace>> Faces;
     std::map<std::string, std::unique_ptr<TResolved>> Resolved;
 
+    // fontconfig's configuration, loaded at the first question the kept answers cannot answer.
+    static FcConfig* Fc() { return SharedFontConfig().Config; }
+
     TImpl() {
-        Config = SharedFontConfig().Config;
         if (FT_Init_FreeType(&Lib)) throw EGlyphora("The font engine cannot be started");
     }
 
@@ -391,6 +406,49 @@ struct TTextRasterizer::TImpl {
         return Slot.get();
     }
 
+    // Sorted faces for a description; each usable face goes to Visit.
+    static void Sort(const std::string& Family, const char* Lang, int FcWeight, bool Italic,
+                     const std::function<void(FcPattern*, const std::string&, int)>& Visit) {
+        FcConfig* Config = Fc();
+        std::lock_guard<std::mutex> FcGuard(SharedFontConfig().Lock);
+        FcPattern* Pat = FcPatternCreate();
+        if (!Family.empty()) FcPatternAddString(Pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
+        if (Lang) FcPatternAddString(Pat, FC_LANG, reinterpret_cast<const FcChar8*>(Lang));
+        FcPatternAddInteger(Pat, FC_WEIGHT, FcWeight);
+        FcPatternAddInteger(Pat, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(Pat, FC_OUTLINE, FcTrue);
+        FcConfigSubstitute(Config, Pat, FcMatchPattern);
+        FcDefaultSubstitute(Pat);
+        FcResult Result;
+        FcFontSet* Set = FcFontSort(Config, Pat, FcFalse, nullptr, &Result);
+        FcPatternDestroy(Pat);
+        if (!Set) return;
+        for (int i = 0; i < Set->nfont; ++i) {
+            FcPattern* P = Set->fonts[i];
+            FcChar8* File = nullptr;
+            int Index = 0;
+            FcBool Outline = FcTrue;
+            if (FcPatternGetString(P, FC_FILE, 0, &File) != FcResultMatch) continue;
+            FcPatternGetInteger(P, FC_INDEX, 0, &Index);
+            if (FcPatternGetBool(P, FC_OUTLINE, 0, &Outline) == FcResultMatch && !Outline) continue;
+            Visit(P, reinterpret_cast<const char*>(File), Index);
+        }
+        FcFontSetDestroy(Set);
+    }
+
+    // The faces characters fall back to, in fontconfig's order. Without a character set's language,
+    // missing characters are still most likely Chinese here: prefer faces made for simplified Chinese
+    // over, say, Japanese ones drawing the same codes.
+    static void AddCandidates(TResolved& R) {
+        Sort(R.Family, R.Lang ? R.Lang : "zh-cn", R.FcWeight, R.Italic,
+             [&](FcPattern* P, const std::string& Path, int Index) {
+                 FcCharSet* Cs = nullptr;
+                 FcPatternGetCharSet(P, FC_CHARSET, 0, &Cs);
+                 R.Candidates.push_back({Path, Index, Cs ? FcCharSetCopy(Cs) : nullptr});
+             });
+        R.CandidatesPending = false;
+    }
+
     TResolved* Resolve(const TFont& Font) {
         const bool WantBold = Font.Weight >= 600;
         const std::string Key = Font.Name + '\0' + std::to_string(Font.Charset) + (WantBold ? "b" : "r") +
@@ -398,56 +456,38 @@ struct TTextRasterizer::TImpl {
         auto& Slot = Resolved[Key];
         if (Slot) return Slot.get();
         auto R = std::make_unique<TResolved>();
+        R->Family = Font.Name;
+        R->Lang = LangOf(Font.Charset);
+        R->FcWeight = FcWeightFromOpenType(std::clamp(Font.Weight > 0 ? Font.Weight : 400, 1, 1000));
+        R->Italic = Font.Italic;
 
-        // Sorted faces for the description with a language; each usable face goes to Visit.
-        auto Sort = [&](const char* Lang,
-                        const std::function<void(FcPattern*, const std::string&, int)>& Visit) {
-            std::lock_guard<std::mutex> FcGuard(SharedFontConfig().Lock);
-            FcPattern* Pat = FcPatternCreate();
-            if (!Font.Name.empty())
-                FcPatternAddString(Pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font.Name.c_str()));
-            if (Lang) FcPatternAddString(Pat, FC_LANG, reinterpret_cast<const FcChar8*>(Lang));
-            FcPatternAddInteger(
-                Pat, FC_WEIGHT,
-                FcWeightFromOpenType(std::clamp(Font.Weight > 0 ? Font.Weight : 400, 1, 1000)));
-            FcPatternAddInteger(Pat, FC_SLANT, Font.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-            FcPatternAddBool(Pat, FC_OUTLINE, FcTrue);
-            FcConfigSubstitute(Config, Pat, FcMatchPattern);
-            FcDefaultSubstitute(Pat);
-            FcResult Result;
-            FcFontSet* Set = FcFontSort(Config, Pat, FcFalse, nullptr, &Result);
-            FcPatternDestroy(Pat);
-            if (!Set) return;
-            for (int i = 0; i < Set->nfont; ++i) {
-                FcPattern* P = Set->fonts[i];
-                FcChar8* File = nullptr;
-                int Index = 0;
-                FcBool Outline = FcTrue;
-                if (FcPatternGetString(P, FC_FILE, 0, &File) != FcResultMatch) continue;
-                FcPatternGetInteger(P, FC_INDEX, 0, &Index);
-                if (FcPatternGetBool(P, FC_OUTLINE, 0, &Outline) == FcResultMatch && !Outline) continue;
-                Visit(P, reinterpret_cast<const char*>(File), Index);
-            }
-            FcFontSetDestroy(Set);
-        };
-        auto AddCandidate = [&](FcPattern* P, const std::string& Path, int Index) {
-            FcCharSet* Cs = nullptr;
-            FcPatternGetCharSet(P, FC_CHARSET, 0, &Cs);
-            R->Candidates.push_back({Path, Index, Cs ? FcCharSetCopy(Cs) : nullptr});
-        };
         int MatchedWeight = FC_WEIGHT_REGULAR, MatchedSlant = FC_SLANT_ROMAN;
-        const char* Lang = LangOf(Font.Charset);
-        Sort(Lang, [&](FcPattern* P, const std::string& Path, int Index) {
-            if (!R->Primary && (R->Primary = Face(Path, Index))) {
-                FcPatternGetInteger(P, FC_WEIGHT, 0, &MatchedWeight);
-                FcPatternGetInteger(P, FC_SLANT, 0, &MatchedSlant);
+        const std::string CacheKey = TFaceCache::KeyOf(R->Family, R->Lang, R->FcWeight, R->Italic);
+        if (const auto Kept = TFaceCache::Shared().Face(CacheKey)) {
+            if ((R->Primary = Face(Kept->File, Kept->Index))) {
+                MatchedWeight = Kept->Weight;
+                MatchedSlant = Kept->Slant;
+                R->CandidatesPending = true;
             }
-            if (Lang) AddCandidate(P, Path, Index);
-        });
-        // Without a character set's language, missing characters are still most likely Chinese here:
-        // prefer faces made for simplified Chinese over, say, Japanese ones drawing the same codes.
-        if (!Lang) Sort("zh-cn", AddCandidate);
-        if (!R->Primary) throw EGlyphora("No font is available for \"" + Font.Name + "\"");
+        }
+        if (!R->Primary) {
+            TFaceAnswer Answer;
+            Sort(R->Family, R->Lang, R->FcWeight, R->Italic, [&](FcPattern* P, const std::string& Path, int Index) {
+                if (!R->Primary && (R->Primary = Face(Path, Index))) {
+                    FcPatternGetInteger(P, FC_WEIGHT, 0, &MatchedWeight);
+                    FcPatternGetInteger(P, FC_SLANT, 0, &MatchedSlant);
+                    Answer = {Path, Index, MatchedWeight, MatchedSlant};
+                }
+                if (R->Lang) {
+                    FcCharSet* Cs = nullptr;
+                    FcPatternGetCharSet(P, FC_CHARSET, 0, &Cs);
+                    R->Candidates.push_back({Path, Index, Cs ? FcCharSetCopy(Cs) : nullptr});
+                }
+            });
+            if (!R->Lang) AddCandidates(*R);
+            if (!R->Primary) throw EGlyphora("No font is available for \"" + Font.Name + "\"");
+            TFaceCache::Shared().StoreFace(CacheKey, Answer, Fc(), AliasFiles());
+        }
         R->SynthBold = WantBold && MatchedWeight < FC_WEIGHT_DEMIBOLD;
         R->SynthItalic = Font.Italic && MatchedSlant == FC_SLANT_ROMAN;
         Slot = std::move(R);
@@ -458,6 +498,7 @@ struct TTextRasterizer::TImpl {
         if (FT_Get_Char_Index(R.Primary->Face, C)) return R.Primary;
         auto It = R.Fallback.find(C);
         if (It != R.Fallback.end()) return It->second;
+        if (R.CandidatesPending) AddCandidates(R);
         TFace* Found = R.Primary; // nothing has it: the primary face's missing-glyph shape
         for (const TCandidate& Cand : R.Candidates) {
             if (Cand.Charset && !FcCharSetHasChar(Cand.Charset, C)) continue;
@@ -641,7 +682,8 @@ TTextRasterizer& TTextRasterizer::Instance() {
 }
 
 void TTextRasterizer::WarmUp() {
-    SharedFontConfig();
+    // With the answers kept from an earlier run, the configuration is likely not needed at all.
+    if (!TFaceCache::Shared().Usable()) SharedFontConfig();
 }
 
 TTextRasterizer::TTextRasterizer() : FImpl(std::make_unique<TImpl>()) {}
@@ -713,23 +755,30 @@ std::string TTextRasterizer::MatchedFamily(const TFont& Font) {
 
 bool TTextRasterizer::KnowsFamily(const std::string& Name) {
     if (Name.empty()) return true;
+    if (const auto Kept = TFaceCache::Shared().Known(Name)) return *Kept;
     std::lock_guard<std::mutex> Guard(FImpl->Lock);
-    std::lock_guard<std::mutex> FcGuard(SharedFontConfig().Lock);
-    const auto* Family = reinterpret_cast<const FcChar8*>(Name.c_str());
-    FcPattern* Pat = FcPatternCreate();
-    FcPatternAddString(Pat, FC_FAMILY, Family);
-    FcObjectSet* Props = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* Installed = FcFontList(FImpl->Config, Pat, Props);
-    bool Known = Installed && Installed->nfont > 0;
-    if (Installed) FcFontSetDestroy(Installed);
-    FcObjectSetDestroy(Props);
-    if (!Known) {
-        // An alias rule puts its target in front of the name; mere fallback only appends after it.
-        FcConfigSubstitute(FImpl->Config, Pat, FcMatchPattern);
-        FcChar8* First = nullptr;
-        Known = FcPatternGetString(Pat, FC_FAMILY, 0, &First) == FcResultMatch && FcStrCmpIgnoreCase(First, Family) != 0;
+    FcConfig* Config = TImpl::Fc();
+    bool Known = false;
+    {
+        std::lock_guard<std::mutex> FcGuard(SharedFontConfig().Lock);
+        const auto* Family = reinterpret_cast<const FcChar8*>(Name.c_str());
+        FcPattern* Pat = FcPatternCreate();
+        FcPatternAddString(Pat, FC_FAMILY, Family);
+        FcObjectSet* Props = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet* Installed = FcFontList(Config, Pat, Props);
+        Known = Installed && Installed->nfont > 0;
+        if (Installed) FcFontSetDestroy(Installed);
+        FcObjectSetDestroy(Props);
+        if (!Known) {
+            // An alias rule puts its target in front of the name; mere fallback only appends after it.
+            FcConfigSubstitute(Config, Pat, FcMatchPattern);
+            FcChar8* First = nullptr;
+            Known = FcPatternGetString(Pat, FC_FAMILY, 0, &First) == FcResultMatch &&
+                    FcStrCmpIgnoreCase(First, Family) != 0;
+        }
+        FcPatternDestroy(Pat);
     }
-    FcPatternDestroy(Pat);
+    TFaceCache::Shared().StoreKnown(Name, Known, Config, AliasFiles());
     return Known;
 }
 
@@ -745,12 +794,13 @@ std::vector<TTextRasterizer::TFamily> TTextRasterizer::FamiliesCovering(std::u16
     std::vector<TFamily> Families;
     {
         std::lock_guard<std::mutex> Guard(FImpl->Lock);
+        FcConfig* Config = TImpl::Fc();
         std::lock_guard<std::mutex> FcGuard(SharedFontConfig().Lock);
         FcPattern* Pat = FcPatternCreate();
         FcPatternAddCharSet(Pat, FC_CHARSET, Need);
         FcPatternAddBool(Pat, FC_SCALABLE, FcTrue);
         FcObjectSet* Props = FcObjectSetBuild(FC_FAMILY, FC_LANG, nullptr);
-        FcFontSet* Found = FcFontList(FImpl->Config, Pat, Props);
+        FcFontSet* Found = FcFontList(Config, Pat, Props);
         if (Found) {
             std::map<std::string, bool> Seen; // family -> any of its faces is made for CJK
             for (int K = 0; K < Found->nfont; ++K) {
