@@ -116,9 +116,22 @@ TLargeBytes RawBytes(std::size_t N) {
     return TLargeBytes(N);
 }
 
+// The zlib stream of the picture, in pieces that are joined in order: the fast writer's bands, or
+// the best writer's one buffer. Each piece is freed as soon as it is copied into the file.
+struct TPiece {
+    std::vector<std::uint8_t> Owned;      // a band's bytes, as encoded
+    std::unique_ptr<std::uint8_t[]> Raw;  // or a buffer written only as far as Size
+    std::size_t Size = 0;
+    const std::uint8_t* Data() const { return Raw ? Raw.get() : Owned.data(); }
+    void Free() {
+        Raw.reset();
+        std::vector<std::uint8_t>().swap(Owned);
+    }
+};
+
 // Best: every row filtered by its own choice into one buffer, deflated by libdeflate in one call.
-std::vector<std::uint8_t> DeflateWhole(const std::string& FileName, int Width, int Height, const TRowSource& Rows,
-                                       const std::function<void()>& RowsDone) {
+std::vector<TPiece> DeflateWhole(const std::string& FileName, int Width, int Height, const TRowSource& Rows,
+                                 const std::function<void()>& RowsDone) {
     // The filtered rows take a byte a row more than an RGBA picture; they are held whole.
     const std::size_t RowBytes = std::size_t(Width) * 4;
     const std::size_t Filtered = (RowBytes + 1) * std::size_t(Height);
@@ -138,18 +151,16 @@ std::vector<std::uint8_t> DeflateWhole(const std::string& FileName, int Width, i
     if (!Compressor) throw EFileError("Cannot write \"" + FileName + "\": out of memory");
     // Only the compressed bytes of the bound are ever written, a small part on symbol pictures: plain
     // memory, whose untouched pages cost nothing.
-    std::vector<std::uint8_t> Stream;
+    std::vector<TPiece> Pieces(1);
     const std::size_t Bound = libdeflate_zlib_compress_bound(Compressor.get(), Filtered);
-    std::unique_ptr<std::uint8_t[]> Out(new std::uint8_t[Bound]);
-    const std::size_t Packed = libdeflate_zlib_compress(Compressor.get(), Data.get(), Filtered, Out.get(), Bound);
-    Data.reset();
-    Stream.assign(Out.get(), Out.get() + Packed);
-    return Stream;
+    Pieces[0].Raw.reset(new std::uint8_t[Bound]);
+    Pieces[0].Size = libdeflate_zlib_compress(Compressor.get(), Data.get(), Filtered, Pieces[0].Raw.get(), Bound);
+    return Pieces;
 }
 
 // Fast: SUB-filtered bands, each encoded on its own (see export/PngDeflate.h) and joined in order.
-std::vector<std::uint8_t> DeflateByBands(int Width, int Height, const TRowSource& Rows,
-                                         const std::function<void()>& RowsDone) {
+std::vector<TPiece> DeflateByBands(int Width, int Height, const TRowSource& Rows,
+                                   const std::function<void()>& RowsDone) {
     const std::size_t Stride = std::size_t(Width) * 4 + 1;
     const int BandRows = int(std::clamp<std::size_t>(BandBytes / Stride, 1, std::size_t(Height)));
     const int Bands = (Height + BandRows - 1) / BandRows;
@@ -203,22 +214,19 @@ std::vector<std::uint8_t> DeflateByBands(int Width, int Height, const TRowSource
     if (Failure) std::rethrow_exception(Failure);
     if (RowsDone) RowsDone();
 
-    std::size_t Total = 2 + 4;
-    for (const TBand& Band : Done)
-        Total += Band.Bytes.size();
-    std::vector<std::uint8_t> Stream;
-    Stream.reserve(Total);
-    Stream.push_back(0x78); // deflate, a 32 KiB window
-    Stream.push_back(0x01); // the fastest level; the check bits make 0x7801 a multiple of 31
+    std::vector<TPiece> Pieces(Done.size() + 2);
+    // Deflate with a 32 KiB window at the fastest level; the check bits make 0x7801 a multiple of 31.
+    Pieces.front().Owned = {0x78, 0x01};
     std::uint32_t Adler = 1;
-    for (TBand& Band : Done) {
-        Stream.insert(Stream.end(), Band.Bytes.begin(), Band.Bytes.end());
-        Adler = Adler32Combine(Adler, Band.Adler, Band.Size);
-        std::vector<std::uint8_t>().swap(Band.Bytes);
+    for (std::size_t B = 0; B < Done.size(); ++B) {
+        Adler = Adler32Combine(Adler, Done[B].Adler, Done[B].Size);
+        Pieces[B + 1].Owned = std::move(Done[B].Bytes);
     }
-    for (int I = 3; I >= 0; --I)
-        Stream.push_back(std::uint8_t(Adler >> (8 * I)));
-    return Stream;
+    Pieces.back().Owned.resize(4);
+    PutU32(Pieces.back().Owned.data(), Adler);
+    for (TPiece& Piece : Pieces)
+        Piece.Size = Piece.Owned.size();
+    return Pieces;
 }
 
 using TPngSink = std::function<void(std::string_view Bytes)>;
@@ -233,19 +241,20 @@ void EncodePngTo(const std::string& FileName, int Width, int Height, const TRowS
         throw EFileError("Cannot write \"" + FileName + "\": the picture is empty (" + std::to_string(Width) +
                          " x " + std::to_string(Height) + " pixels)");
     CheckImageSize(Width, Height, 4);
-    std::vector<std::uint8_t> Stream;
-    if (Compression == TPngCompression::pcBest)
-        Stream = DeflateWhole(FileName, Width, Height, Rows, RowsDone);
-    else
-        Stream = DeflateByBands(Width, Height, Rows, RowsDone);
+    std::vector<TPiece> Pieces = Compression == TPngCompression::pcBest
+                                     ? DeflateWhole(FileName, Width, Height, Rows, RowsDone)
+                                     : DeflateByBands(Width, Height, Rows, RowsDone);
+    std::size_t Packed = 0;
+    for (const TPiece& Piece : Pieces)
+        Packed += Piece.Size;
     // The data of one IDAT fits 31 bits at any size the image limits allow; past it is a fault of
     // ours, not of the file system.
-    if (Stream.empty() || Stream.size() > 0x7FFFFFFFu)
+    if (Packed == 0 || Pieces.front().Size == 0 || Packed > 0x7FFFFFFFu)
         throw EFileError("Cannot write \"" + FileName + "\": the picture could not be compressed");
 
     static constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const std::size_t Head = 8 + 25 + 21 + 8;
-    std::unique_ptr<std::uint8_t[]> File(new std::uint8_t[Head + Stream.size() + 4 + 12]);
+    std::unique_ptr<std::uint8_t[]> File(new std::uint8_t[Head + Packed + 4 + 12]);
     std::uint8_t* P = File.get();
     std::memcpy(P, Signature, 8);
     P += 8;
@@ -265,9 +274,12 @@ void EncodePngTo(const std::string& FileName, int Width, int Height, const TRowS
         P[16] = 1;
         P = CloseChunk(P, "pHYs", 9);
     }
-    std::memcpy(P + 8, Stream.data(), Stream.size());
-    const std::size_t Packed = Stream.size();
-    std::vector<std::uint8_t>().swap(Stream);
+    std::uint8_t* Data = P + 8;
+    for (TPiece& Piece : Pieces) {
+        std::memcpy(Data, Piece.Data(), Piece.Size);
+        Data += Piece.Size;
+        Piece.Free();
+    }
     P = CloseChunk(P, "IDAT", std::uint32_t(Packed));
     P = CloseChunk(P, "IEND", 0);
     const std::size_t Size = std::size_t(P - File.get());

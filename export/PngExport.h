@@ -52,9 +52,10 @@ void UnmixRow(const std::uint8_t* OverBlackBgr, const std::uint8_t* OverWhiteBgr
 using TPaintTo = std::function<void(TCanvas& Canvas)>;
 // A white Width x Height bitmap, PaintTo over it, white made transparent, written to FileName. The
 // alpha is taken from the colour while the rows are encoded, so no alpha plane is built.
-// The most memory SaveAsPng(Width, Height, ...) holds at once: the filtered rows (4 bytes a pixel
-// and one a row) with either the painted picture (while the rows are taken) or the compressed data
-// (at worst a little more than the rows).
+// A bound on the memory SaveAsPng(Width, Height, ...) holds at once. The best writer holds the
+// filtered rows (4 bytes a pixel and one a row) with either the painted picture (while the rows are
+// taken) or the compressed data (at worst a little more than the rows); the fast writer holds the
+// picture with the encoded bands, then the bands with the file, which stays within the same bound.
 std::uint64_t PngWriterBytes(int Width, int Height);
 
 // PixelsPerMetre, when not 0, is written as the picture's physical density (a pHYs chunk).
