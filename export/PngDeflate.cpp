@@ -44,35 +44,41 @@ TDistCode DistCode(unsigned Distance) {
     return {std::uint16_t(2 * B + Low), std::uint16_t(((2 | Low) << (B - 1)) + 1), std::uint8_t(B - 1)};
 }
 
-// Bits go out least significant first, as deflate packs them.
+// Bits go out least significant first, as deflate packs them, into room the caller reserves per
+// block; Finish trims the buffer to what was written.
 class TBitWriter {
 public:
-    explicit TBitWriter(std::vector<std::uint8_t>& Out) : FOut(Out) {}
+    explicit TBitWriter(std::vector<std::uint8_t>& Out) : FOut(Out), FAt(Out.size()) {}
+    void Reserve(std::size_t Bytes) {
+        if (FOut.size() < FAt + Bytes) FOut.resize(std::max(FAt + Bytes, FOut.size() + FOut.size() / 2));
+    }
     void Put(std::uint32_t Bits, int Count) {
         FAcc |= std::uint64_t(Bits) << FCount;
         FCount += Count;
         if (FCount >= 32) {
-            const std::size_t At = FOut.size();
-            FOut.resize(At + 4);
-            const std::uint32_t Word = std::uint32_t(FAcc);
-            for (int I = 0; I < 4; ++I)
-                FOut[At + I] = std::uint8_t(Word >> (8 * I));
+            std::uint8_t* P = FOut.data() + FAt;
+            P[0] = std::uint8_t(FAcc), P[1] = std::uint8_t(FAcc >> 8), P[2] = std::uint8_t(FAcc >> 16),
+            P[3] = std::uint8_t(FAcc >> 24);
+            FAt += 4;
             FAcc >>= 32;
             FCount -= 32;
         }
     }
     // Pads to a byte boundary with zero bits and writes out what is held.
     void Align() {
+        Reserve(8);
         while (FCount > 0) {
-            FOut.push_back(std::uint8_t(FAcc));
+            FOut[FAt++] = std::uint8_t(FAcc);
             FAcc >>= 8;
             FCount = std::max(FCount - 8, 0);
         }
         FAcc = 0;
     }
+    void Finish() { FOut.resize(FAt); }
 
 private:
     std::vector<std::uint8_t>& FOut;
+    std::size_t FAt;
     std::uint64_t FAcc = 0;
     int FCount = 0;
 };
@@ -235,6 +241,9 @@ void WriteBlock(TBitWriter& Bits, const std::vector<TSymbol>& Symbols, bool Fina
     int HClen = 19;
     while (HClen > 4 && ClLengths[ClOrder[HClen - 1]] == 0) --HClen;
 
+    // A symbol takes at most 48 bits (a length code with its extra bits, a distance code with its
+    // own); the header at most 14 + 19 * 3 + 316 * 14 bits.
+    Bits.Reserve(Symbols.size() * 6 + 1024);
     Bits.Put(Final ? 1 : 0, 1);
     Bits.Put(2, 2); // dynamic Huffman codes
     Bits.Put(std::uint32_t(HLit - 257), 5);
@@ -303,27 +312,40 @@ void DeflateBand(const std::uint8_t* Data, std::size_t Size, std::size_t History
     for (std::size_t I = 0; I < Size;) {
         const std::size_t Reach = History + I, Max = std::min(MaxMatch, Size - I);
         std::size_t Best = 0, BestDistance = 0;
-        if (Max >= MinMatch) {
+        if (Max >= 4) {
+            // A candidate is looked at only when its first three bytes match, compared at once: on
+            // noise, where most bytes are literals, a byte-wise test would mostly mislead the branch
+            // predictor.
+            std::uint32_t Four;
+            std::memcpy(&Four, Data + I, 4);
             for (int C = 0; C < Candidates; ++C) {
                 const std::size_t D = Distances[C];
-                if (D > Reach || Data[I] != *(Data + I - D)) continue;
+                if (D > Reach) continue;
+                std::uint32_t Then;
+                std::memcpy(&Then, Data + I - D, 4);
+                if ((Four ^ Then) & 0xFFFFFFu) continue;
                 const std::size_t L = MatchLength(Data + I, D, Max);
                 if (L > Best) Best = L, BestDistance = D;
                 if (Best == Max) break;
             }
-            if (Best < Max && Max >= 4) {
-                std::uint32_t Four;
-                std::memcpy(&Four, Data + I, 4);
+            if (Best < Max) {
                 std::uint32_t& Slot = Recent[(Four * 2654435761u) >> (32 - HashBits)];
                 const std::size_t Seen = Slot;
                 Slot = std::uint32_t(Reach + 1);
                 if (Seen && Reach + 1 - Seen <= Window) {
                     const std::size_t D = Reach + 1 - Seen;
-                    if (D != BestDistance && std::memcmp(Data + I - D, Data + I, 4) == 0) {
+                    std::uint32_t Then;
+                    std::memcpy(&Then, Data + I - D, 4);
+                    if (D != BestDistance && Then == Four) {
                         const std::size_t L = MatchLength(Data + I, D, Max);
                         if (L > Best) Best = L, BestDistance = D;
                     }
                 }
+            }
+        } else if (Max == MinMatch) {
+            for (int C = 0; C < Candidates && !Best; ++C) {
+                const std::size_t D = Distances[C];
+                if (D <= Reach && std::memcmp(Data + I - D, Data + I, MinMatch) == 0) Best = MinMatch, BestDistance = D;
             }
         }
         if (Best >= MinMatch) {
@@ -342,11 +364,14 @@ void DeflateBand(const std::uint8_t* Data, std::size_t Size, std::size_t History
     if (!Symbols.empty() || !Wrote) WriteBlock(Bits, Symbols, Final);
     if (Final) {
         Bits.Align();
+        Bits.Finish();
         return;
     }
     // Sync flush: an empty stored block, which ends on a byte boundary.
+    Bits.Reserve(8);
     Bits.Put(0, 3);
     Bits.Align();
+    Bits.Finish();
     for (const std::uint8_t B : {0x00, 0x00, 0xFF, 0xFF})
         Out.push_back(B);
 }
