@@ -28,12 +28,13 @@ if [ "${GLYPHORA_SKIP_SANITIZERS:-0}" != 1 ]; then
   ctest --output-on-failure -j"$(nproc)" --timeout 900 -R '^(aafont|platform|export|cli|aactrls|fuzz)\.' \
     -E 'Translate|CliDictionary|DocumentsWritten'
 
-  # Several threads drawing at once: only the engine's threaded test, so the stage stays short.
+  # Several threads at once: the engine's threaded test and the PNG writer's bands on several
+  # threads, only those, so the stage stays short.
   tsan=${GLYPHORA_TSAN_BUILD:-$here/build-tsan}
   cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
     -DGLYPHORA_SANITIZE=thread -DGLYPHORA_BENCH=OFF -DGLYPHORA_WERROR=ON \
     -DPython3_EXECUTABLE=/usr/bin/python3 -DPython_EXECUTABLE=/usr/bin/python3
-  cmake --build "$tsan" -j"$(nproc)" --target aaengine_tests
+  cmake --build "$tsan" -j"$(nproc)" --target aaengine_tests export_tests
   (cd "$tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --output-on-failure --timeout 600 -R '^aaengine\.ThreadedRender')
+    ctest --output-on-failure --timeout 600 -R '^(aaengine\.ThreadedRender|export\.PngExport\.FastWriter)')
 fi
