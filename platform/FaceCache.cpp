@@ -3,6 +3,8 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -53,13 +55,19 @@ bool ParseInt(const std::string& Text, int& Value) {
 
 } // namespace
 
-TFaceCache& TFaceCache::Shared() {
-    static TFaceCache Cache([] {
-        const char* Home = std::getenv("HOME");
-        const std::string Base = EnvOr("XDG_CACHE_HOME", Home && Home[0] == '/' ? std::string(Home) + "/.cache" : "");
-        return Base.empty() ? std::string() : Base + "/glyphora/fontconfig-answers";
-    }());
-    return Cache;
+std::string TFaceCache::FileFor(const std::vector<std::string>& Aliases) {
+    const char* Home = std::getenv("HOME");
+    const std::string Base = EnvOr("XDG_CACHE_HOME", Home && Home[0] == '/' ? std::string(Home) + "/.cache" : "");
+    if (Base.empty()) return {};
+    std::uint32_t Hash = 2166136261u; // FNV-1a of the alias files' places, each ended by a zero byte
+    for (const std::string& Path : Aliases) {
+        for (const char C : Path)
+            Hash = (Hash ^ std::uint8_t(C)) * 16777619u;
+        Hash *= 16777619u; // the zero byte
+    }
+    char Name[40];
+    std::snprintf(Name, sizeof Name, "fontconfig-answers-%08x", Hash);
+    return Base + "/glyphora/" + Name;
 }
 
 TFaceCache::TFaceCache(std::string File) : FFile(std::move(File)) {}

@@ -1,7 +1,7 @@
 // fontconfig's answers kept between runs. Loading fontconfig's configuration (some sixty XML files)
 // costs more than drawing a small picture, and every command draws with one or two faces that the
 // last run asked for already. So the face a description matched, and whether a family is known, are
-// kept in $XDG_CACHE_HOME/glyphora/fontconfig-answers together with what they depend on:
+// kept in $XDG_CACHE_HOME/glyphora/fontconfig-answers-* together with what they depend on:
 // - the environment fontconfig reads (its own variables, the locale, the home and XDG folders);
 // - every configuration file fontconfig read and the folder each lies in (so that a file added
 //   beside them counts), the user's configuration places even while they do not exist, and every
@@ -30,8 +30,10 @@ struct TFaceAnswer {
 
 class TFaceCache {
 public:
-    // The process's cache on the user's cache folder (none when neither XDG_CACHE_HOME nor HOME is set).
-    static TFaceCache& Shared();
+    // The file on the user's cache folder for a program whose alias files are Aliases (empty when
+    // neither XDG_CACHE_HOME nor HOME is set). Each installation (and build tree) has a file of its
+    // own, named by its alias files' places, because the answers depend on which aliases it loads.
+    static std::string FileFor(const std::vector<std::string>& Aliases);
     // A cache on File; an empty name keeps nothing.
     explicit TFaceCache(std::string File);
 

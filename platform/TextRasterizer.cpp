@@ -295,6 +295,12 @@ std::vector<std::string> AliasFiles() {
     return {ProgramDataFolder() + "/glyphora-fonts.conf", GLYPHORA_FONTS_CONF_SOURCE};
 }
 
+// fontconfig's answers kept from earlier runs of this installation.
+TFaceCache& FaceAnswers() {
+    static TFaceCache Cache(TFaceCache::FileFor(AliasFiles()));
+    return Cache;
+}
+
 // fontconfig's configuration (some sixty files read) is loaded once for the process, when an answer
 // is not kept from an earlier run (platform/FaceCache.h), and shared by the rasterisers of all
 // threads; matching on it is serialised by its lock.
@@ -463,7 +469,7 @@ struct TTextRasterizer::TImpl {
 
         int MatchedWeight = FC_WEIGHT_REGULAR, MatchedSlant = FC_SLANT_ROMAN;
         const std::string CacheKey = TFaceCache::KeyOf(R->Family, R->Lang, R->FcWeight, R->Italic);
-        if (const auto Kept = TFaceCache::Shared().Face(CacheKey)) {
+        if (const auto Kept = FaceAnswers().Face(CacheKey)) {
             if ((R->Primary = Face(Kept->File, Kept->Index))) {
                 MatchedWeight = Kept->Weight;
                 MatchedSlant = Kept->Slant;
@@ -486,7 +492,7 @@ struct TTextRasterizer::TImpl {
             });
             if (!R->Lang) AddCandidates(*R);
             if (!R->Primary) throw EGlyphora("No font is available for \"" + Font.Name + "\"");
-            TFaceCache::Shared().StoreFace(CacheKey, Answer, Fc(), AliasFiles());
+            FaceAnswers().StoreFace(CacheKey, Answer, Fc(), AliasFiles());
         }
         R->SynthBold = WantBold && MatchedWeight < FC_WEIGHT_DEMIBOLD;
         R->SynthItalic = Font.Italic && MatchedSlant == FC_SLANT_ROMAN;
@@ -683,7 +689,7 @@ TTextRasterizer& TTextRasterizer::Instance() {
 
 void TTextRasterizer::WarmUp() {
     // With the answers kept from an earlier run, the configuration is likely not needed at all.
-    if (!TFaceCache::Shared().Usable()) SharedFontConfig();
+    if (!FaceAnswers().Usable()) SharedFontConfig();
 }
 
 TTextRasterizer::TTextRasterizer() : FImpl(std::make_unique<TImpl>()) {}
@@ -755,7 +761,7 @@ std::string TTextRasterizer::MatchedFamily(const TFont& Font) {
 
 bool TTextRasterizer::KnowsFamily(const std::string& Name) {
     if (Name.empty()) return true;
-    if (const auto Kept = TFaceCache::Shared().Known(Name)) return *Kept;
+    if (const auto Kept = FaceAnswers().Known(Name)) return *Kept;
     std::lock_guard<std::mutex> Guard(FImpl->Lock);
     FcConfig* Config = TImpl::Fc();
     bool Known = false;
@@ -778,7 +784,7 @@ bool TTextRasterizer::KnowsFamily(const std::string& Name) {
         }
         FcPatternDestroy(Pat);
     }
-    TFaceCache::Shared().StoreKnown(Name, Known, Config, AliasFiles());
+    FaceAnswers().StoreKnown(Name, Known, Config, AliasFiles());
     return Known;
 }
 

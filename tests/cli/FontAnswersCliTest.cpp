@@ -19,7 +19,14 @@ TEST(FontAnswers, KeptBetweenRunsAndDroppedWhenTheConfigurationChanges) {
         {"XDG_CACHE_HOME", (Dir / "cache").string()},
         {"XDG_CONFIG_HOME", (Dir / "config").string()},
     };
-    const fs::path Answers = Dir / "cache" / "glyphora" / "fontconfig-answers";
+    // One file per installation, named by where its alias files are.
+    auto AnswersFile = [&] {
+        fs::path Found;
+        if (fs::is_directory(Dir / "cache" / "glyphora"))
+            for (const auto& E : fs::directory_iterator(Dir / "cache" / "glyphora"))
+                if (E.path().filename().string().rfind("fontconfig-answers-", 0) == 0) Found = E.path();
+        return Found;
+    };
     auto Render = [&](const std::string& Name, const std::vector<std::string>& More = {}) {
         std::vector<std::string> Args = {"render", "福", "--size", "60", "-o", (Dir / Name).string()};
         Args.insert(Args.end(), More.begin(), More.end());
@@ -30,7 +37,8 @@ TEST(FontAnswers, KeptBetweenRunsAndDroppedWhenTheConfigurationChanges) {
     };
 
     const std::string First = Render("first.bmp");
-    ASSERT_TRUE(fs::exists(Answers));
+    const fs::path Answers = AnswersFile();
+    ASSERT_FALSE(Answers.empty());
     EXPECT_NE(Slurp(Answers).find("uming"), std::string::npos);
     EXPECT_EQ(Render("second.bmp"), First);
     const std::string Kai = Render("kai.bmp", {"--font", "AR PL UKai CN"});
