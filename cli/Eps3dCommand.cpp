@@ -5,12 +5,12 @@
 #include "cli/Commands.h"
 
 #include "platform/ImageLimits.h"
+#include "platform/OffscreenGL.h"
 #include "platform/TextRasterizer.h"
 #include "scene3d/EpsPrint.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -50,9 +50,8 @@ int RunEps3dCommand(const std::vector<std::string>& Args) {
     if (!HaveText) throw EUsage("eps-3d needs the TEXT to draw");
     if (O.FileName.empty()) throw EUsage("eps-3d needs an output file: -o FILE.eps");
     if (O.FontName.empty()) throw EUsage("--font needs a face name");
-    // The GL context sets Mesa's vertex pipeline in the environment (a value the user set wins):
-    // done here, before the second thread starts, which reads the environment.
-    ::setenv("DRAW_USE_LLVM", "0", 0);
+    // Before the second thread starts, which reads the environment.
+    TOffscreenGL::PrepareDriverEnvironment();
     // The font configuration loads on the second core while this one loads the GL driver, the
     // larger of the two; the glyphs' first use of a font waits for it. A failure there is met
     // again, and reported, at that use.

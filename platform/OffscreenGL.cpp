@@ -53,13 +53,17 @@ bool TOffscreenGL::Created() {
     return Slot() != nullptr;
 }
 
-TOffscreenGL::TOffscreenGL(int Width, int Height) : FImpl(std::make_unique<TImpl>()), FWidth(Width), FHeight(Height) {
-    const char* Prefix = "3D export needs OpenGL: ";
+void TOffscreenGL::PrepareDriverEnvironment() {
     // Mesa's software driver compiles its vertex pipeline with LLVM when the context is made, which
     // is most of a 3D export's time; the pipeline it interprets instead gives the same vertices, and
     // feedback is all this context is for. Read once by the driver when it loads, so set before the
-    // first EGL call; a value the user set wins.
+    // first EGL call.
     ::setenv("DRAW_USE_LLVM", "0", 0);
+}
+
+TOffscreenGL::TOffscreenGL(int Width, int Height) : FImpl(std::make_unique<TImpl>()), FWidth(Width), FHeight(Height) {
+    const char* Prefix = "3D export needs OpenGL: ";
+    PrepareDriverEnvironment();
     const char* ClientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!HasExtension(ClientExtensions, "EGL_MESA_platform_surfaceless"))
         throw EGLUnavailable(std::string(Prefix) +

@@ -22,6 +22,10 @@ public:
     static TOffscreenGL& Instance();
     // True when the context has been created (no attempt is made).
     static bool Created();
+    // Sets Mesa's environment for a feedback-only context (a value the user set wins). The context
+    // does it before its first EGL call; a program that starts threads before that calls it first,
+    // so that no thread reads the environment while it is written.
+    static void PrepareDriverEnvironment();
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }

@@ -65,10 +65,10 @@ struct TCandidate {
 struct TResolved {
     TFace* Primary = nullptr;
     bool SynthBold = false, SynthItalic = false;
-    std::vector<TCandidate> Candidates; // fontconfig's order, for per-character fallback
-    // The primary face came from the kept answers: the fallback list is asked of fontconfig only
-    // when a character is missing from it.
-    bool CandidatesPending = false;
+    // fontconfig's order, for per-character fallback: asked for only when a character is missing
+    // from the primary face.
+    std::vector<TCandidate> Candidates;
+    bool CandidatesListed = false;
     std::string Family;
     const char* Lang = nullptr;
     int FcWeight = 0;
@@ -452,7 +452,7 @@ struct TTextRasterizer::TImpl {
                  FcPatternGetCharSet(P, FC_CHARSET, 0, &Cs);
                  R.Candidates.push_back({Path, Index, Cs ? FcCharSetCopy(Cs) : nullptr});
              });
-        R.CandidatesPending = false;
+        R.CandidatesListed = true;
     }
 
     TResolved* Resolve(const TFont& Font) {
@@ -473,7 +473,6 @@ struct TTextRasterizer::TImpl {
             if ((R->Primary = Face(Kept->File, Kept->Index))) {
                 MatchedWeight = Kept->Weight;
                 MatchedSlant = Kept->Slant;
-                R->CandidatesPending = true;
             }
         }
         if (!R->Primary) {
@@ -484,13 +483,7 @@ struct TTextRasterizer::TImpl {
                     FcPatternGetInteger(P, FC_SLANT, 0, &MatchedSlant);
                     Answer = {Path, Index, MatchedWeight, MatchedSlant};
                 }
-                if (R->Lang) {
-                    FcCharSet* Cs = nullptr;
-                    FcPatternGetCharSet(P, FC_CHARSET, 0, &Cs);
-                    R->Candidates.push_back({Path, Index, Cs ? FcCharSetCopy(Cs) : nullptr});
-                }
             });
-            if (!R->Lang) AddCandidates(*R);
             if (!R->Primary) throw EGlyphora("No font is available for \"" + Font.Name + "\"");
             FaceAnswers().StoreFace(CacheKey, Answer, Fc(), AliasFiles());
         }
@@ -504,7 +497,7 @@ struct TTextRasterizer::TImpl {
         if (FT_Get_Char_Index(R.Primary->Face, C)) return R.Primary;
         auto It = R.Fallback.find(C);
         if (It != R.Fallback.end()) return It->second;
-        if (R.CandidatesPending) AddCandidates(R);
+        if (!R.CandidatesListed) AddCandidates(R);
         TFace* Found = R.Primary; // nothing has it: the primary face's missing-glyph shape
         for (const TCandidate& Cand : R.Candidates) {
             if (Cand.Charset && !FcCharSetHasChar(Cand.Charset, C)) continue;
