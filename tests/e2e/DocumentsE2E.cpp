@@ -4,6 +4,7 @@
 // of the window's own Save As Png; Save As SVG and Save As PDF from the File menu must draw (in
 // librsvg and poppler) as the window's picture. Screenshots of each step are kept (the manual shows them).
 // Usage: e2e_documents OUTPUT_DIR GLYPHORA_EXE
+#include "E2EDriver.h"
 #include "../app/DesignProbe.h"
 #include "app/AboutForm.h"
 #include "app/Designer.h"
@@ -45,23 +46,7 @@
 #include <cstring>
 
 namespace {
-int Failures = 0;
-QString Out, Exe;
-
-void Check(bool Condition, const QString& What) {
-    std::printf("%s: %s\n", Condition ? "ok" : "FAILED", qPrintable(What));
-    std::fflush(stdout);
-    if (!Condition) ++Failures;
-}
-
-void Settle(int Ms = 150) {
-    QTest::qWait(Ms);
-}
-
-void Shot(QWidget& Widget, const QString& Name) {
-    Settle();
-    Widget.grab().save(Out + "/" + Name + ".png", "PNG");
-}
+using namespace e2e;
 
 QStringList Look(const TAALabel& Label) {
     return DesignSnapshot(Label);
@@ -410,22 +395,10 @@ void Drive(TfrmGlyphora& W) {
         Shot(*Help, "11-help");
         Help->close();
     }
-    std::printf("e2e: %d failure(s)\n", Failures);
-    std::fflush(stdout);
-    W.close();
+    Finish(W);
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR GLYPHORA_EXE\n", argv[0]);
-        return 2;
-    }
-    Out = QString::fromLocal8Bit(argv[1]);
-    Exe = QString::fromLocal8Bit(argv[2]);
-    QDir().mkpath(Out);
-    SetDesignerDriver(Drive);
-    char* Args[] = {argv[0], nullptr};
-    const int Code = RunDesigner(1, Args);
-    return Code != 0 ? Code : (Failures ? 1 : 0);
+    return e2e::Run(argc, argv, true, 150, Drive);
 }

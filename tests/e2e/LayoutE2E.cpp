@@ -5,6 +5,7 @@
 // "render --doc" of the saved design gives the window's own pixels. Screenshots are kept for the
 // manual.
 // Usage: e2e_layout OUTPUT_DIR GLYPHORA_EXE
+#include "E2EDriver.h"
 #include "app/Designer.h"
 #include "app/DockPanels.h"
 #include "app/DocumentCommands.h"
@@ -27,23 +28,7 @@
 #include <cstdio>
 
 namespace {
-int Failures = 0;
-QString Out, Exe;
-
-void Check(bool Condition, const QString& What) {
-    std::printf("%s: %s\n", Condition ? "ok" : "FAILED", qPrintable(What));
-    std::fflush(stdout);
-    if (!Condition) ++Failures;
-}
-
-void Settle(int Ms = 200) {
-    QTest::qWait(Ms);
-}
-
-void Shot(QWidget& Widget, const QString& Name) {
-    Settle();
-    Widget.grab().save(Out + "/" + Name + ".png", "PNG");
-}
+using namespace e2e;
 
 // Columns of ink from right to left: the x ranges of the picture's dark columns, split at gaps.
 QList<QPair<int, int>> InkColumns(const QImage& Picture) {
@@ -156,22 +141,10 @@ void Drive(TfrmGlyphora& W) {
     Settle(400);
     Check(GetLabelProperty(Label, "Effect.Vertical") == TPropValue(false) && Label.height() == FlatHeight,
           "Undo lays the couplet flat again");
-    std::printf("e2e: %d failure(s)\n", Failures);
-    std::fflush(stdout);
-    W.close();
+    Finish(W);
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR GLYPHORA_EXE\n", argv[0]);
-        return 2;
-    }
-    Out = QString::fromLocal8Bit(argv[1]);
-    Exe = QString::fromLocal8Bit(argv[2]);
-    QDir().mkpath(Out);
-    SetDesignerDriver(Drive);
-    char* Args[] = {argv[0], nullptr};
-    const int Code = RunDesigner(1, Args);
-    return Code != 0 ? Code : (Failures ? 1 : 0);
+    return e2e::Run(argc, argv, true, 200, Drive);
 }

@@ -3,6 +3,7 @@
 // shows in the preview (checked on the window's screenshot) as one undo step, and Ctrl+Z three times
 // gives back the first picture pixel for pixel. The screenshots are kept (one is in the manual).
 // Usage: e2e_presets OUTPUT_DIR
+#include "E2EDriver.h"
 #include "../app/DesignProbe.h"
 #include "app/Designer.h"
 #include "app/DesignHistory.h"
@@ -23,36 +24,7 @@
 #include <cstdio>
 
 namespace {
-int Failures = 0;
-QString Out;
-
-void Check(bool Condition, const QString& What) {
-    std::printf("%s: %s\n", Condition ? "ok" : "FAILED", qPrintable(What));
-    std::fflush(stdout);
-    if (!Condition) ++Failures;
-}
-
-void Settle(int Ms = 300) {
-    QTest::qWait(Ms);
-}
-
-void X(const QStringList& Args) {
-    const int Code = QProcess::execute("xdotool", Args);
-    if (Code != 0) Check(false, "xdotool " + Args.join(' ') + " exited " + QString::number(Code));
-    Settle();
-}
-
-void ClickAt(QWidget* Widget, QPoint Local) {
-    const QPoint At = Widget->mapToGlobal(Local);
-    X({"mousemove", "--sync", QString::number(At.x()), QString::number(At.y()), "click", "1"});
-}
-
-QImage Shot(QWidget& Widget, const QString& Name) {
-    Settle(200);
-    const QImage Image = Widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    Image.save(Out + "/" + Name + ".png", "PNG");
-    return Image;
-}
+using namespace e2e;
 
 // The share of the preview label's area on the screenshot whose pixels Match.
 double ShareOfLabel(const QImage& Window, TfrmGlyphora& W, const std::function<bool(QColor)>& Match) {
@@ -154,21 +126,10 @@ void Drive(TfrmGlyphora& W) {
         Chooser.reject();
     }
 
-    std::printf("e2e: %d failure(s)\n", Failures);
-    std::fflush(stdout);
-    W.close();
+    Finish(W);
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
-        return 2;
-    }
-    Out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(Out);
-    SetDesignerDriver(Drive);
-    char* Args[] = {argv[0], nullptr};
-    const int Code = RunDesigner(1, Args);
-    return Code != 0 ? Code : (Failures ? 1 : 0);
+    return e2e::Run(argc, argv, false, 300, Drive);
 }

@@ -4,6 +4,7 @@
 // and Ctrl+Y, pixel for pixel; a design with a texture is saved (Ctrl+S), its picture file removed,
 // and reopened after New (Ctrl+N, Ctrl+O) with the same pixels. Screenshots are kept.
 // Usage: e2e_undo OUTPUT_DIR
+#include "E2EDriver.h"
 #include "../app/DesignProbe.h"
 #include "app/Designer.h"
 #include "app/DesignHistory.h"
@@ -29,40 +30,7 @@
 #include <cstdio>
 
 namespace {
-int Failures = 0;
-QString Out;
-
-void Check(bool Condition, const QString& What) {
-    std::printf("%s: %s\n", Condition ? "ok" : "FAILED", qPrintable(What));
-    std::fflush(stdout);
-    if (!Condition) ++Failures;
-}
-
-void Settle(int Ms = 250) {
-    QTest::qWait(Ms);
-}
-
-// Input through the X server, as a person's devices give it.
-void X(const QStringList& Args) {
-    const int Code = QProcess::execute("xdotool", Args);
-    if (Code != 0) Check(false, "xdotool " + Args.join(' ') + " exited " + QString::number(Code));
-    Settle();
-}
-
-void ClickAt(QWidget* Widget, QPoint Local = QPoint(-1, -1)) {
-    if (Local.x() < 0) Local = Widget->rect().center();
-    const QPoint At = Widget->mapToGlobal(Local);
-    X({"mousemove", "--sync", QString::number(At.x()), QString::number(At.y()), "click", "1"});
-}
-
-void Keys(const QString& Chord) {
-    X({"key", "--clearmodifiers", Chord});
-}
-
-void Shot(QWidget& Widget, const QString& Name) {
-    Settle(150);
-    Widget.grab().save(Out + "/" + Name + ".png", "PNG");
-}
+using namespace e2e;
 
 QStringList Design(const TAALabel& Label) {
     return DesignSnapshot(Label);
@@ -157,21 +125,10 @@ void Drive(TfrmGlyphora& W) {
     Check(Pixels(Label) == TexturedPixels, "the reopened design has the saved pixels without its picture file");
     Shot(W, "u05-reopened");
 
-    std::printf("e2e: %d failure(s)\n", Failures);
-    std::fflush(stdout);
-    W.close();
+    Finish(W);
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
-        return 2;
-    }
-    Out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(Out);
-    SetDesignerDriver(Drive);
-    char* Args[] = {argv[0], nullptr};
-    const int Code = RunDesigner(1, Args);
-    return Code != 0 ? Code : (Failures ? 1 : 0);
+    return e2e::Run(argc, argv, false, 250, Drive);
 }
