@@ -6,10 +6,13 @@
 #include "render/AACtrls/AALabel.h"
 #include "render/AACtrls/LabelProperties.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 // The caption and every Font.* and Effect.* value, one "Path=value" a line (pictures as held or not).
 inline QStringList DesignSnapshot(const TAALabel& Label) {
@@ -53,4 +56,18 @@ inline void WriteAll(const QString& Path, const QByteArray& Data) {
     QFile File(Path);
     if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(Path));
     File.write(Data);
+}
+
+// Reads each message box into Messages as it comes up and closes it with OK, so that a test sees what
+// a user is told and never waits on a dialog. Timer runs for as long as Context lives.
+inline void CloseMessageBoxesAsTheyCome(QTimer& Timer, QObject* Context, QStringList& Messages) {
+    Timer.setInterval(30);
+    QObject::connect(&Timer, &QTimer::timeout, Context, [&Messages] {
+        for (QWidget* Top : QApplication::topLevelWidgets())
+            if (auto* Box = qobject_cast<QMessageBox*>(Top); Box && Box->isVisible()) {
+                Messages << Box->text();
+                Box->done(QMessageBox::Ok);
+            }
+    });
+    Timer.start();
 }

@@ -172,15 +172,7 @@ private slots:
     void initTestCase() {
         QVERIFY(FFolder.isValid());
         qputenv("XDG_STATE_HOME", FFolder.filePath("state").toLocal8Bit());
-        FMessageCloser.setInterval(30);
-        connect(&FMessageCloser, &QTimer::timeout, this, [this] {
-            for (QWidget* Top : QApplication::topLevelWidgets())
-                if (auto* Box = qobject_cast<QMessageBox*>(Top); Box && Box->isVisible()) {
-                    FMessages << Box->text();
-                    Box->done(QMessageBox::Ok);
-                }
-        });
-        FMessageCloser.start();
+        CloseMessageBoxesAsTheyCome(FMessageCloser, this, FMessages);
         FData = std::make_unique<TDataModule1>();
         FWindow = std::make_unique<TfrmGlyphora>(*FData, TDesignerOptions{GLYPHORA_BIN_DIR, true});
         FWindow->Loaded();

@@ -107,15 +107,7 @@ private slots:
         QVERIFY(FFolder.isValid());
         qputenv("XDG_STATE_HOME", FFolder.filePath("state").toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", FFolder.filePath("config").toLocal8Bit());
-        FMessageCloser.setInterval(30);
-        connect(&FMessageCloser, &QTimer::timeout, this, [this] {
-            for (QWidget* Top : QApplication::topLevelWidgets())
-                if (auto* Box = qobject_cast<QMessageBox*>(Top); Box && Box->isVisible()) {
-                    FMessages << Box->text();
-                    Box->done(QMessageBox::Ok);
-                }
-        });
-        FMessageCloser.start();
+        CloseMessageBoxesAsTheyCome(FMessageCloser, this, FMessages);
         FData = std::make_unique<TDataModule1>();
         FData->ApplySkin(TDataModule1::TTheme::Light);
         FWindow = std::make_unique<TfrmGlyphora>(*FData, TDesignerOptions{GLYPHORA_BIN_DIR, true});

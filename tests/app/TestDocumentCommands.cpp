@@ -103,16 +103,7 @@ class TestDocumentCommands : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(FFolder.isValid());
-        // Message boxes are read and closed as they come, so that a test sees what a user is told.
-        FMessageCloser.setInterval(30);
-        connect(&FMessageCloser, &QTimer::timeout, this, [this] {
-            for (QWidget* W : QApplication::topLevelWidgets())
-                if (auto* Box = qobject_cast<QMessageBox*>(W); Box && Box->isVisible()) {
-                    FMessages << Box->text();
-                    Box->done(QMessageBox::Ok);
-                }
-        });
-        FMessageCloser.start();
+        CloseMessageBoxesAsTheyCome(FMessageCloser, this, FMessages);
         FData = std::make_unique<TDataModule1>();
         FData->ApplySkin();
         FWindow = std::make_unique<TfrmGlyphora>(*FData, TDesignerOptions{GLYPHORA_BIN_DIR, true});
