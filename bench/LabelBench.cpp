@@ -3,7 +3,6 @@
 #include "export/RasterExport.h"
 #include "render/AACtrls/AALabel.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -73,12 +72,3 @@ void BM_SaveAsPng(benchmark::State& State) {
 BENCHMARK(BM_SaveAsPng)->ArgName("size")->Arg(133)->Arg(266)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

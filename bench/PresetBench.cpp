@@ -5,7 +5,6 @@
 #include "render/AAEngine/PresetLook.h"
 #include "render/AACtrls/PreviewSettings.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <filesystem>
 
@@ -41,12 +40,3 @@ void BM_PresetLoad(benchmark::State& State) {
 BENCHMARK(BM_PresetLoad)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "render/AACtrls/LabelProperties.h"
 #include "render/AACtrls/ScaledPicture.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -38,12 +37,3 @@ void BM_PrintPage(benchmark::State& State) {
 } // namespace
 
 BENCHMARK(BM_PrintPage)->ArgName("dpi")->Arg(96)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,7 +9,6 @@
 #include "render/AACtrls/LabelProperties.h"
 #include "render/AACtrls/PreviewSettings.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <unistd.h>
@@ -74,12 +73,3 @@ BENCHMARK(BM_PdfExport)->SIZES;
 BENCHMARK(BM_PngExport)->SIZES;
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
