@@ -25,9 +25,7 @@ namespace {
 class Batch : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Dir = fs::temp_directory_path() / ("glyphora-batch-" + std::string(Info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(Dir);
+        Dir = FreshTestFolder("glyphora-batch");
         fs::create_directories(Dir / "out");
     }
     void TearDown() override { fs::remove_all(Dir); }

@@ -22,11 +22,7 @@ namespace {
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Dir = fs::temp_directory_path() /
-              ("glyphora-cli-" + std::string(Info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        Dir = FreshTestFolder("glyphora-cli");
     }
     void TearDown() override { fs::remove_all(Dir); }
 

@@ -21,11 +21,7 @@ class Eps3dCli : public ::testing::Test {
 protected:
     fs::path Dir;
     void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("glyphora-eps3d-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "-" + std::to_string(getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        Dir = FreshTestFolder("glyphora-eps3d-cli");
     }
     void TearDown() override { fs::remove_all(Dir); }
 

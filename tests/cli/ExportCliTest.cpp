@@ -22,11 +22,7 @@ namespace {
 class ExportCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("glyphora-xcli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        Dir = FreshTestFolder("glyphora-xcli");
     }
     void TearDown() override { fs::remove_all(Dir); }
     TRun Run(const std::vector<std::string>& Args, const std::vector<std::pair<std::string, std::string>>& Env = {}) {

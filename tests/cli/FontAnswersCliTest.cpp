@@ -7,13 +7,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 TEST(FontAnswers, KeptBetweenRunsAndDroppedWhenTheConfigurationChanges) {
-    const fs::path Dir = fs::temp_directory_path() / ("glyphora-fontanswers-" + std::to_string(getpid()));
-    fs::remove_all(Dir);
+    const fs::path Dir = FreshTestFolder("glyphora-fontanswers");
     fs::create_directories(Dir / "config");
     const std::vector<std::pair<std::string, std::string>> Env = {
         {"XDG_CACHE_HOME", (Dir / "cache").string()},

@@ -27,10 +27,7 @@ namespace {
 class Hardening : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Dir = fs::temp_directory_path() / ("glyphora-hard-" + std::string(Info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        Dir = FreshTestFolder("glyphora-hard");
     }
     void TearDown() override { fs::remove_all(Dir); }
     TRun Run(const std::vector<std::string>& Args) { return RunProgram(Args, {}, Dir / "run"); }

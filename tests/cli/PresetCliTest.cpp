@@ -18,9 +18,7 @@ namespace {
 class CliPresets : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Dir = fs::temp_directory_path() / ("glyphora-presets-" + std::string(Info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(Dir);
+        Dir = FreshTestFolder("glyphora-presets");
         fs::create_directories(Dir / "data");
     }
     void TearDown() override { fs::remove_all(Dir); }

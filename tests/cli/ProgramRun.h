@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +17,16 @@ struct TRun {
     int Status = -1;
     std::string Out, Err;
 };
+
+// An empty folder of the running test's own, named by Prefix, the test and the process; made afresh.
+inline std::filesystem::path FreshTestFolder(const std::string& Prefix) {
+    const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path Dir = std::filesystem::temp_directory_path() /
+                                      (Prefix + "-" + (Info ? Info->name() : "") + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir);
+    return Dir;
+}
 
 inline std::string Slurp(const std::filesystem::path& P) {
     std::ifstream In(P, std::ios::binary);
