@@ -1,6 +1,7 @@
 // A recursive-descent reader over the text in memory; nesting is limited so that a hostile file
 // cannot exhaust the stack.
 #include "platform/Json.h"
+#include "platform/TextRasterizer.h"
 
 #include <cstdint>
 
@@ -177,24 +178,6 @@ private:
         return U;
     }
 
-    static void PutUtf8(std::string& S, std::uint32_t U) {
-        if (U < 0x80) {
-            S += char(U);
-        } else if (U < 0x800) {
-            S += char(0xC0 | (U >> 6));
-            S += char(0x80 | (U & 0x3F));
-        } else if (U < 0x10000) {
-            S += char(0xE0 | (U >> 12));
-            S += char(0x80 | ((U >> 6) & 0x3F));
-            S += char(0x80 | (U & 0x3F));
-        } else {
-            S += char(0xF0 | (U >> 18));
-            S += char(0x80 | ((U >> 12) & 0x3F));
-            S += char(0x80 | ((U >> 6) & 0x3F));
-            S += char(0x80 | (U & 0x3F));
-        }
-    }
-
     // One UTF-8 sequence, checked (no overlong forms, no surrogates, nothing past U+10FFFF).
     void Utf8(std::string& S) {
         const auto B = [&](std::size_t I) { return static_cast<unsigned char>(T[I]); };
@@ -265,7 +248,7 @@ private:
                 } else if (U >= 0xDC00 && U <= 0xDFFF) {
                     Fail("a lone surrogate escape");
                 }
-                PutUtf8(S, U);
+                AppendUtf8(S, char32_t(U));
                 break;
             }
             default:

@@ -112,3 +112,5 @@ private:
 // UTF-8 <-> UTF-16 helpers used across the program.
 std::u16string Utf8ToUtf16(std::string_view Text);
 std::string Utf16ToUtf8(std::u16string_view Text);
+// Appends the UTF-8 form of the code point C (at most U+10FFFF) to Out.
+void AppendUtf8(std::string& Out, char32_t C);

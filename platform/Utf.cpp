@@ -2,7 +2,6 @@
 // from files and scripts the program does not control.
 #include "platform/TextRasterizer.h"
 
-namespace {
 void AppendUtf8(std::string& Out, char32_t C) {
     if (C < 0x80) {
         Out += char(C);
@@ -20,6 +19,8 @@ void AppendUtf8(std::string& Out, char32_t C) {
         Out += char(0x80 | (C & 0x3F));
     }
 }
+
+namespace {
 
 void AppendUtf16(std::u16string& Out, char32_t C) {
     if (C < 0x10000) {
