@@ -10,6 +10,7 @@
 #include "cli/Commands.h"
 #include "export/PngExport.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/ImageLimits.h"
 #include "platform/TextRasterizer.h"
 
@@ -141,12 +142,6 @@ void RunOne(const TJob& Job, const TDocumentJobRunner* Document, TReporter& Repo
         Report.Line("line " + std::to_string(Job.Line) + ": " + E.what());
         Report.Done(Job, TReporter::oFailed);
     }
-}
-
-std::string FolderOf(const std::string& Path) {
-    const std::size_t Slash = Path.find_last_of('/');
-    if (Slash == std::string::npos) return "";
-    return Slash == 0 ? "/" : Path.substr(0, Slash);
 }
 
 } // namespace

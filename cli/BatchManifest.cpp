@@ -5,6 +5,7 @@
 #include "cli/Commands.h"
 #include "render/AAEngine/AALabelEngine.h"
 #include "render/AAEngine/LabelProperties.h"
+#include "platform/AtomicFile.h"
 #include "platform/Json.h"
 
 #include <charconv>
@@ -35,7 +36,7 @@ const char* KindName(const TJsonValue& V) {
 }
 
 std::string Resolve(const std::string& Folder, const std::string& Path) {
-    if (Path.empty() || Path[0] == '/' || Folder.empty()) return Path;
+    if (Path.empty() || Path[0] == '/' || Folder.empty() || Folder == ".") return Path;
     return Folder + "/" + Path;
 }
 
@@ -68,8 +69,7 @@ void CheckColor(const std::string& Text, const std::string& Key) {
 // The output's folder must be there and writable: a job is refused before any rendering, so that a
 // typing error in one line costs nothing and leaves nothing.
 void CheckOutputFolder(const std::string& Output) {
-    const std::size_t Slash = Output.find_last_of('/');
-    const std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Output.substr(0, Slash);
+    const std::string Folder = FolderOf(Output);
     struct stat St {};
     if (::stat(Folder.c_str(), &St) != 0 || !S_ISDIR(St.st_mode))
         throw EUsage("the output folder \"" + Folder + "\" does not exist");

@@ -112,11 +112,6 @@ EFileError WriteError(const std::string& FileName, const std::string& Why) {
     return EFileError("Cannot write file \"" + FileName + "\": " + Why);
 }
 
-std::string FolderOf(const std::string& FileName) {
-    const auto Slash = FileName.find_last_of('/');
-    return Slash == std::string::npos ? "." : (Slash == 0 ? "/" : FileName.substr(0, Slash));
-}
-
 void SyncFd(int Fd, const std::string& FileName) {
     if (::fsync(Fd) != 0) throw WriteError(FileName, Reason(errno));
 }
@@ -272,6 +267,11 @@ const char* RefusedKind(mode_t Mode) {
     return "it is not a file";
 }
 } // namespace
+
+std::string FolderOf(const std::string& FileName) {
+    const auto Slash = FileName.find_last_of('/');
+    return Slash == std::string::npos ? "." : (Slash == 0 ? "/" : FileName.substr(0, Slash));
+}
 
 void SetAnonymousTempFiles(bool Allowed) {
     AnonymousAllowed.store(Allowed);

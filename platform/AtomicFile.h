@@ -24,5 +24,8 @@ void WriteFileAtomically(const std::string& FileName,
                          const std::function<void(const std::string& TempPath)>& Write);
 void WriteFileAtomically(const std::string& FileName, std::string_view Bytes);
 
+// The folder FileName is in: "." for a bare name, "/" for a file at the root.
+std::string FolderOf(const std::string& FileName);
+
 // Tests: false makes every write take the named fallback, as on a file system without O_TMPFILE.
 void SetAnonymousTempFiles(bool Allowed);

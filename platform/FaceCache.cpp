@@ -21,12 +21,6 @@ bool Plain(const std::string& Field) {
     return Field.find_first_of("\t\n\r") == std::string::npos;
 }
 
-std::string Folder(const std::string& Path) {
-    const std::size_t Slash = Path.find_last_of('/');
-    if (Slash == std::string::npos) return ".";
-    return Slash == 0 ? "/" : Path.substr(0, Slash);
-}
-
 std::string EnvOr(const char* Name, const std::string& Fallback) {
     const char* V = std::getenv(Name);
     return V && V[0] == '/' ? std::string(V) : Fallback;
@@ -193,7 +187,7 @@ void TFaceCache::Watch(FcConfig* Config, const std::vector<std::string>& Also) {
         while (FcChar8* Item = FcStrListNext(List)) {
             const std::string Path = reinterpret_cast<const char*>(Item);
             Add(Path);
-            if (WithFolder) Add(Folder(Path));
+            if (WithFolder) Add(FolderOf(Path));
         }
         FcStrListDone(List);
     };
@@ -262,8 +256,8 @@ void TFaceCache::Save() {
         Text += "known\t" + Family + "\t" + (IsKnown ? "1" : "0") + "\n";
     // A cache that cannot be written (a read-only home, a full disk) costs the next run its time only.
     try {
-        const std::string Dir = Folder(FFile);
-        ::mkdir(Folder(Dir).c_str(), 0700);
+        const std::string Dir = FolderOf(FFile);
+        ::mkdir(FolderOf(Dir).c_str(), 0700);
         ::mkdir(Dir.c_str(), 0700);
         WriteFileAtomically(FFile, Text);
     } catch (...) {

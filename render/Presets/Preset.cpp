@@ -1,6 +1,7 @@
 // Reading and writing preset files, and where they are.
 #include "render/Presets/Preset.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/InputFile.h"
 #include "platform/Json.h"
 #include "platform/ProgramFolders.h"
@@ -79,8 +80,7 @@ TPreset ParsePreset(std::string_view Text, const std::string& Folder) {
 
 TPreset ReadPresetFile(const std::string& FileName) {
     const std::string Text = ReadRegularFileText(FileName, std::uint64_t(64) << 20, "preset");
-    const auto Slash = FileName.find_last_of('/');
-    TPreset P = ParsePreset(Text, Slash == std::string::npos ? std::string(".") : FileName.substr(0, Slash));
+    TPreset P = ParsePreset(Text, FolderOf(FileName));
     P.File = FileName;
     return P;
 }
