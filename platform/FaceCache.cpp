@@ -1,13 +1,14 @@
 #include "platform/FaceCache.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/InputFile.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <exception>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,22 +100,12 @@ void TFaceCache::Load() {
     if (FLoaded) return;
     FLoaded = true;
     if (FFile.empty()) return;
-    const int Fd = ::open(FFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (Fd < 0) return;
     std::string Text;
-    struct stat St {};
-    if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && std::size_t(St.st_size) <= MaxFileBytes) {
-        Text.resize(std::size_t(St.st_size));
-        std::size_t Got = 0;
-        while (Got < Text.size()) {
-            const ssize_t N = ::read(Fd, Text.data() + Got, Text.size() - Got);
-            if (N < 0 && errno == EINTR) continue;
-            if (N <= 0) break;
-            Got += std::size_t(N);
-        }
-        Text.resize(Got);
+    try {
+        Text = ReadRegularFileText(FFile, MaxFileBytes, "font answers");
+    } catch (const std::exception&) {
+        return; // missing, not a file or too large: ignored like a damaged one
     }
-    ::close(Fd);
 
     std::istringstream In(Text);
     std::string Line;
